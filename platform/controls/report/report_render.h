@@ -17,12 +17,15 @@ namespace controls::report {
 // of the layout is device DPI / 72 device pixels. Texts too long for their box are cut with an
 // ellipsis; header lines wrap.
 void PaintPage(QPainter& painter, const LaidOutReport& report, std::size_t index);
+void PaintPage(QPainter& painter, const Page& page);
 
 // Page `index` as an image at `zoomPercent` of its size on a screen of `screenDpi`, drawn with
 // `pixelRatio` device pixels to a screen pixel (a high-resolution screen's), so that it is sharp
 // there.
 QImage PageImage(const LaidOutReport& report, std::size_t index, int zoomPercent, double screenDpi = 96,
                  double pixelRatio = 1);
+// `page` of a report whose pages are `pageSize` points, as above.
+QImage PageImage(const Page& page, QSizeF pageSize, int zoomPercent, double screenDpi = 96, double pixelRatio = 1);
 
 // The report's title, as its first page shows it; "" without one.
 std::string ReportTitle(const LaidOutReport& report);
@@ -30,13 +33,17 @@ std::string ReportTitle(const LaidOutReport& report);
 // Sets `printer` to A4 in the report's orientation, the whole page, and the report's title as
 // the document name (a PDF file's title).
 void PreparePrinter(QPrinter& printer, const LaidOutReport& report);
+void PreparePrinter(QPrinter& printer, const PagedReport& report);
 
 // Writes every page to a PDF file (host path), titled with the report's title. Raises
 // PrintFailed when the file cannot be written.
 void WritePdf(const LaidOutReport& report, const std::filesystem::path& file);
+// The same, laying each page out as it is written.
+void WritePdf(const PagedReport& report, const std::filesystem::path& file);
 
 // Prints every page on `printer`, prepared as PreparePrinter does. Raises PrintFailed when the
 // printer refuses the job.
 void PrintOn(QPrinter& printer, const LaidOutReport& report);
+void PrintOn(QPrinter& printer, const PagedReport& report);
 
 }  // namespace controls::report
