@@ -11,9 +11,14 @@
 // bytes). A write beyond them is refused with InvalidParameter; a lookup beyond them finds
 // nothing. A store file that is damaged (its first line is not its header) reads as empty and is
 // never overwritten: the change fails with BadDb and the file is kept aside for repair.
+//
+// A registration writes dozens of values; a registry::Batch makes them one load and one atomic
+// save (see there), so that a registration neither rewrites the store once per value nor leaves
+// half of itself behind after a crash.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +61,35 @@ RegStatus DeleteTree(RootKey root, std::string_view path);
 // Immediate subkeys and value names, in the order of their first writing.
 std::vector<std::string> SubKeys(RootKey root, std::string_view path);
 std::vector<std::string> ValueNames(RootKey root, std::string_view path);
+
+// A run of changes saved together. While a Batch lives, the registry calls of the thread that made
+// it read and change one copy of the store, loaded once under the store's lock, and Commit()
+// replaces the store with that copy in one atomic save. Until then other threads and processes
+// read the store as it was, and their changes wait for the lock; a crash leaves the old store
+// whole. A batch destroyed without Commit() drops its changes.
+//
+// A Batch made while the thread already has one joins it: its Commit() does nothing, and only the
+// outermost batch saves. When the store's lock cannot be taken the batch stays inactive and every
+// call behaves as without it (a change then fails as it would alone).
+class Batch {
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    // True when this batch holds the lock and collects the thread's changes (not a joined one).
+    bool Active() const { return state_ != nullptr; }
+    // Saves the changes made since the batch began or was last committed. Success also when there
+    // is nothing to save, for a joined batch and for an inactive one; AccessDenied when the save
+    // fails (the store is left as it was, the changes stay pending).
+    RegStatus Commit();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace registry
 }  // namespace win
