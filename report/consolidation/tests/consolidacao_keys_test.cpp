@@ -4,6 +4,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <fstream>
+
 #include "platform/controls/grid/data_grid.h"
 #include "platform/controls/threed/threed.h"
 #include "platform/forms/focus.h"
@@ -75,6 +77,22 @@ protected:
     }
     static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { forms::testing::PressOnFocus(key, modifiers); }
 
+    // No to "Deseja Consolidar Tudo ?", then 01/11/2026 and 30/11/2026 typed into the period's
+    // fields, each closed by Enter: the focus ends on Executar.
+    void TypeNovemberPeriod(CountedConsolidacao& w) {
+        ASSERT_NE(w.ZmData1(), nullptr);
+        boxes_.answers = {forms::mb::No};
+        QWidget* consolidar = w.BtnConsolidar().Widget();
+        Click(consolidar, consolidar->rect().center());
+        ASSERT_EQ(QApplication::focusWidget(), w.ZmData1()->Widget());
+        QTest::keyClicks(QApplication::focusWidget(), "01112026");
+        Press(Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), w.ZmData2()->Widget());
+        QTest::keyClicks(QApplication::focusWidget(), "30112026");
+        Press(Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), w.BtnExecutar().Widget());
+    }
+
     std::unique_ptr<CountedConsolidacao> window_;
     forms::RecordingProgramStarter starter_;
     int runs_ = 0;
@@ -107,20 +125,57 @@ TEST_F(ConsolidacaoKeysTest, EachKeyOnTheStoreListReachesTheWindowOnce) {
     }
 }
 
+// F12 with no calculator installed, before a run and in the middle of one: the user reads so,
+// the window keeps its state and the run goes on to its end.
+TEST_F(ConsolidacaoKeysTest, F12WithoutACalculatorSaysSoAndTheRunGoesOn) {
+    starter_.installed = false;
+    bool midRun = false;
+    bool runEnded = false;
+    SetConsolidationRun([&](Consolidacao& w) {
+        w.Executando = true;
+        w.ModoExecucao();
+        w.BtnCancelar().SetFocus();
+        forms::DoEvents();
+        EXPECT_TRUE(w.Widget()->isAncestorOf(QApplication::focusWidget()));
+        midRun = true;
+        Press(Qt::Key_F12);   // the user, while the run yields
+        forms::DoEvents();
+        midRun = false;
+        runEnded = !forms::App().EndRequested();
+        w.Executando = false;
+        w.ModoEspera();
+    });
+    CountedConsolidacao& w = OpenActive();
+    ClickFirstRow(w.Table1());
+    w.LojasMarcadas = 2;
+    Press(Qt::Key_F12);
+    const std::string message = "A Calculadora Não Pôde Ser Aberta !\r\rNúmero: 53\rErro: File not found";
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text, message);
+    EXPECT_EQ(boxes_.shown[0].style, forms::mb::Exclamation);
+    EXPECT_EQ(boxes_.shown[0].title, "Mensagem");
+    EXPECT_TRUE(w.IsLoaded());
+    EXPECT_EQ(w.LojasMarcadas, 2);
+    EXPECT_TRUE(w.BtnConsolidar().Visible());
+    boxes_.answers = {forms::mb::Yes};   // "Deseja Consolidar Tudo ?"
+    QWidget* consolidar = w.BtnConsolidar().Widget();
+    Click(consolidar, consolidar->rect().center());
+    EXPECT_FALSE(midRun);
+    EXPECT_TRUE(runEnded);
+    ASSERT_EQ(boxes_.shown.size(), 3u);
+    EXPECT_EQ(boxes_.shown[2].text, message);
+    EXPECT_FALSE(forms::App().EndRequested());
+    EXPECT_TRUE(starter_.started.empty());
+    std::ifstream log("ERRO.TXT");
+    EXPECT_FALSE(log.is_open());
+    if (w.IsLoaded()) w.Drop();
+    FecharBDLoja();
+}
+
 // No to "Deseja Consolidar Tudo ?" opens the period; what is typed day first is what the run reads.
 TEST_F(ConsolidacaoKeysTest, ThePeriodIsTypedAndReadDayFirst) {
     CountedConsolidacao& w = OpenActive();
-    ASSERT_NE(w.ZmData1(), nullptr);
-    boxes_.answers = {forms::mb::No};
-    QWidget* consolidar = w.BtnConsolidar().Widget();
-    Click(consolidar, consolidar->rect().center());
-    ASSERT_EQ(QApplication::focusWidget(), w.ZmData1()->Widget());
-    QTest::keyClicks(QApplication::focusWidget(), "01112026");
-    Press(Qt::Key_Return);
-    ASSERT_EQ(QApplication::focusWidget(), w.ZmData2()->Widget());
-    QTest::keyClicks(QApplication::focusWidget(), "30112026");
-    Press(Qt::Key_Return);
-    ASSERT_EQ(QApplication::focusWidget(), w.BtnExecutar().Widget());
+    ASSERT_NO_FATAL_FAILURE(TypeNovemberPeriod(w));
     QWidget* executar = w.BtnExecutar().Widget();
     Click(executar, executar->rect().center());
     ASSERT_EQ(runs_, 1);
@@ -128,6 +183,16 @@ TEST_F(ConsolidacaoKeysTest, ThePeriodIsTypedAndReadDayFirst) {
     EXPECT_EQ(forms::CDate(forms::Value(period_.second)), win::DateSerial(2026, 11, 30));
     EXPECT_EQ(values_, (std::vector<double>{win::DateSerial(2026, 11, 1), win::DateSerial(2026, 11, 30)}));
     EXPECT_EQ(boxes_.shown.size(), 1u);   // the question only: no "Data Inválida !"
+}
+
+// The period by keys alone: date, Enter, date, Enter, Enter. The last Enter presses Executar, which
+// the one before gave the focus.
+TEST_F(ConsolidacaoKeysTest, ThePeriodRunsByDateEnterDateEnterEnter) {
+    CountedConsolidacao& w = OpenActive();
+    ASSERT_NO_FATAL_FAILURE(TypeNovemberPeriod(w));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(runs_, 1);
+    EXPECT_EQ(period_, (std::pair<std::string, std::string>{"01/11/2026", "30/11/2026"}));
 }
 
 // The store list's current row shows the program's focus colour while the list has the focus.
