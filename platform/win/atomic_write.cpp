@@ -5,9 +5,39 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 
 namespace win {
+
+namespace {
+
+// The mode and group a replacement takes from the file it replaces; 0644 and no group for a
+// new file.
+struct Ownership {
+    mode_t mode = 0644;
+    gid_t group = static_cast<gid_t>(-1);
+};
+
+Ownership OwnershipOf(const std::filesystem::path& file) {
+    struct stat existing {};
+    if (::stat(file.c_str(), &existing) != 0) return {};
+    return {static_cast<mode_t>(existing.st_mode & 07777), existing.st_gid};
+}
+
+// Sets the mode after the group: a group change by a process that is not root clears the
+// set-group-id bit, which the mode then restores.
+bool Apply(int fd, const Ownership& ownership) {
+    if (ownership.group != static_cast<gid_t>(-1)) {
+        struct stat now {};
+        if (::fstat(fd, &now) == 0 && now.st_gid != ownership.group) {
+            (void)::fchown(fd, static_cast<uid_t>(-1), ownership.group);  // only where permitted
+        }
+    }
+    return ::fchmod(fd, ownership.mode) == 0;
+}
+
+}  // namespace
 
 bool WriteAll(int fd, std::string_view text) {
     std::size_t done = 0;
@@ -27,13 +57,55 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target, std::string_view tag) {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    char host[64] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+    std::string name = target.filename().string();
+    name += '.';
+    name += tag;
+    name += '.';
+    name += host[0] ? host : "host";
+    name += '.' + std::to_string(::getpid()) + '.' + std::to_string(random() % 1000000000);
+    return target.parent_path() / name;
+}
+
+bool KeepModeOf(const std::filesystem::path& original, const std::filesystem::path& copy) {
+    struct stat existing {};
+    if (::stat(original.c_str(), &existing) != 0) return true;
+    const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = Apply(fd, {static_cast<mode_t>(existing.st_mode & 07777), existing.st_gid});
+    const int savedErrno = errno;
+    ::close(fd);
+    errno = savedErrno;
+    return ok;
+}
+
+bool ReplaceByRename(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    struct stat existing {};
+    if (ok && ::stat(target.c_str(), &existing) == 0) {
+        ok = Apply(fd, {static_cast<mode_t>(existing.st_mode & 07777), existing.st_gid});
+    }
+    const int savedErrno = errno;
+    ::close(fd);
+    if (!ok) {
+        errno = savedErrno;
+        return false;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return false;
+    SyncFolder(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path());
+    return true;
+}
+
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view content) {
     std::string temporary = target.string() + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;
-    struct stat existing {};
-    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0;
+    bool ok = Apply(fd, OwnershipOf(target)) && WriteAll(fd, content) && ::fsync(fd) == 0;
     int savedErrno = errno;
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {

@@ -10,11 +10,27 @@ namespace win {
 // Writes all of `text` to `fd`, retrying short writes; false on an error (errno tells which).
 bool WriteAll(int fd, std::string_view text);
 
-// Replaces `target` with `content`. The file keeps the permissions of the file it replaces (0644
-// for a new one). False, with errno set and nothing left behind, when any step fails.
+// Replaces `target` with `content`. The file keeps the permissions and, where the process may
+// set it, the group of the file it replaces (0644 for a new one). False, with errno set and
+// nothing left behind, when any step fails.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view content);
 
 // Flushes a folder so that a rename inside it survives a crash.
 void SyncFolder(const std::filesystem::path& folder);
+
+// A name beside `target` that no other process, here or on another station sharing the folder,
+// picks at the same time: "<target's name>.<tag>.<host>.<pid>.<random>". Nothing is created.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target, std::string_view tag);
+
+// Gives `copy` the permission bits of `original` and, where the process may set it, its group.
+// Nothing happens when `original` does not exist. False, with errno set, when the bits cannot be
+// set (a group that cannot be given is not a failure: only its owner or root may give it).
+bool KeepModeOf(const std::filesystem::path& original, const std::filesystem::path& copy);
+
+// Makes the whole file `temporary` the content of `target`: flushes it, gives it the permissions
+// and group `target` has (see KeepModeOf), renames it over `target` and flushes the folder, so
+// that after a crash at any moment `target` is whole, old or new. False, with errno set and
+// `temporary` left where it is, when a step fails; `target` is then untouched.
+bool ReplaceByRename(const std::filesystem::path& temporary, const std::filesystem::path& target);
 
 }  // namespace win

@@ -1,0 +1,82 @@
+#include "platform/win/atomic_write.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+namespace fs = std::filesystem;
+
+class AtomicWriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "atomic_write.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path Write(const std::string& name, const std::string& text, mode_t mode) {
+        const auto path = folder_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        ::chmod(path.c_str(), mode);
+        return path;
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static mode_t ModeOf(const fs::path& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0);
+        return st.st_mode & 07777;
+    }
+
+    fs::path folder_;
+};
+
+// A file kept private (the users' passwords) or shared with a group of stations keeps its bits
+// whichever way it is replaced.
+TEST_F(AtomicWriteTest, AReplacementKeepsTheModeOfTheFileItReplaces) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0660}, mode_t{0644}, mode_t{0640}}) {
+        SCOPED_TRACE(mode);
+        const auto target = Write("Bd2.MDB", "old", mode);
+        const auto temporary = win::TemporaryBeside(target, "repair");
+        std::ofstream(temporary, std::ios::binary) << "new";
+        ::chmod(temporary.c_str(), 0644);
+        ASSERT_TRUE(win::ReplaceByRename(temporary, target));
+        EXPECT_EQ(Read(target), "new");
+        EXPECT_EQ(ModeOf(target), mode);
+        EXPECT_FALSE(fs::exists(temporary));
+
+        ASSERT_TRUE(win::WriteFileAtomically(target, "newer"));
+        EXPECT_EQ(Read(target), "newer");
+        EXPECT_EQ(ModeOf(target), mode);
+    }
+}
+
+TEST_F(AtomicWriteTest, AFailedReplacementLeavesTheTargetAsItWas) {
+    const auto target = Write("BACKUP.MDB", "whole", 0644);
+    EXPECT_FALSE(win::ReplaceByRename(folder_ / "missing", target));
+    EXPECT_EQ(Read(target), "whole");
+}
+
+TEST_F(AtomicWriteTest, TemporaryNamesLieBesideTheTargetAndNeverRepeat) {
+    const auto target = folder_ / "Produto.MDB";
+    std::set<fs::path> names;
+    for (int i = 0; i < 1000; ++i) {
+        const auto name = win::TemporaryBeside(target, "repair");
+        EXPECT_EQ(name.parent_path(), folder_);
+        EXPECT_EQ(name.filename().string().rfind("Produto.MDB.repair.", 0), 0u) << name;
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 1000u);
+}
+
+}  // namespace
