@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -26,7 +27,7 @@ inline void PrintTo(const ArithmeticCase& row, std::ostream* out) { *out << row.
 class Arithmetic : public ::testing::TestWithParam<ArithmeticCase> {
 protected:
     static void SetUpTestSuite() {
-        root_ = new win::testing::TempMachineRoot();
+        root_ = std::make_unique<win::testing::TempMachineRoot>();
         std::filesystem::create_directories(root_->DriveC() / "LOJA");
         // One row: n Double 2.5, z Long 0, c Currency 12.5, t Text " Ação ", d a date, u Null.
         WriteSqliteFile(root_->DriveC() / "LOJA" / "Produto.mdb",
@@ -34,10 +35,9 @@ protected:
                         "INSERT INTO V VALUES (2.5, 0, 12.5, ' Ação ', 37530.75, NULL)");
     }
     static void TearDownTestSuite() {
-        delete root_;
-        root_ = nullptr;
+        root_.reset();
     }
-    static inline win::testing::TempMachineRoot* root_ = nullptr;
+    static inline std::unique_ptr<win::testing::TempMachineRoot> root_;
 };
 
 TEST_P(Arithmetic, GivesTheValueOrTheRuntimeError) {
