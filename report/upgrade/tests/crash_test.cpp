@@ -112,9 +112,8 @@ protected:
         return out;
     }
 
-    // Runs the upgrade in a child process killed after `delay`; true when it was killed (false
-    // when it had finished already).
-    bool UpgradeKilledAfter(std::chrono::microseconds delay) {
+    // Starts the upgrade of the data set in a child process, as a log-in would run it.
+    pid_t StartChildUpgrade() {
         CloseAll();
         const pid_t child = fork();
         if (child == 0) {
@@ -127,6 +126,32 @@ protected:
             _exit(0);
         }
         EXPECT_GT(child, 0);
+        return child;
+    }
+
+    // How long a child's upgrade of the older store takes, from its start to its end: the median
+    // of three runs, so that one run slowed by a busy machine does not set the span the kills
+    // are spread over. Leaves the data set open.
+    long ChildUpgradeSpan() {
+        std::vector<long> spans;
+        for (int run = 0; run < 3; ++run) {
+            CopyOldStoreAgain();
+            Seed();
+            const auto start = std::chrono::steady_clock::now();
+            int status = 0;
+            waitpid(StartChildUpgrade(), &status, 0);
+            spans.push_back(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            OpenDataSet();
+        }
+        std::sort(spans.begin(), spans.end());
+        return spans[1];
+    }
+
+    // Runs the upgrade in a child process killed after `delay`; true when it was killed (false
+    // when it had finished already).
+    bool UpgradeKilledAfter(std::chrono::microseconds delay) {
+        const pid_t child = StartChildUpgrade();
         usleep(static_cast<useconds_t>(delay.count()));
         kill(child, SIGKILL);
         int status = 0;
@@ -136,7 +161,7 @@ protected:
     }
 };
 
-// The kills are spread over the whole upgrade: its run (as long as the reference upgrade took) is
+// The kills are spread over the whole upgrade: its run (as long as a child's upgrade takes) is
 // cut into kSlices equal slices and each kill falls at a random moment of its own slice, which
 // leaves no stretch of the run longer than two slices (an eighth) without a kill; twenty kills at
 // random moments of the whole run leave a longer one more often than not. Sixteen tests share the
@@ -150,27 +175,29 @@ public:
     // log-in's upgrade must complete and leave what an upgrade never interrupted leaves.
     void KillInSlices(int first, int count) {
         Seed();
-        const auto start = std::chrono::steady_clock::now();
         Upgrade();
-        long span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
         ASSERT_EQ(ErrorLog(), "");
         CloseAll();
         const std::string reference = Dump();
         OpenDataSet();
+        long span = ChildUpgradeSpan();
 
         std::mt19937 random(20021001 + static_cast<unsigned>(first));
         int killed = 0;
         // A child that finished before its kill was a run as well, checked the same way; the run is
-        // shorter than estimated then (a busy machine slows the first upgrade), and the slice is
-        // tried again within the shorter run.
-        for (int slice = first, tries = 0; slice < first + count && tries < 5 * count; ++tries) {
+        // shorter than estimated then, and the slice is tried again within the shorter run. The
+        // last slice ends where the run ends: on its last try, a run that finished before its kill
+        // is that slice's run, a kill at the very end.
+        constexpr int kTries = 5;
+        for (int slice = first, tries = 0; slice < first + count && tries < kTries * count; ++tries) {
             const int at = slice;
             CopyOldStoreAgain();
             Seed();
             const long from = span * at / kSlices;
             std::uniform_int_distribution<long> within(from, std::max(from, span * (at + 1) / kSlices - 1));
             const std::chrono::microseconds delay(within(random));
-            if (UpgradeKilledAfter(delay)) {
+            const bool lastTryOfTheEnd = at == kSlices - 1 && tries + 1 == kTries * count;
+            if (UpgradeKilledAfter(delay) || lastTryOfTheEnd) {
                 ++killed;
                 ++slice;
             } else {
