@@ -132,17 +132,13 @@ void Control::SetTabIndex(int index) {
     window_.ApplyTabOrder();
 }
 
-namespace {
-constexpr long kNoSuchMember = 438;
-}  // namespace
-
 bool Control::TabStop() const {
-    if (!HasTabStop()) win::Raise(kNoSuchMember, name_);
+    if (!HasTabStop()) win::Raise(win::err::NoSuchMember, name_);
     return widget_ && widget_->focusPolicy() == Qt::StrongFocus;
 }
 
 void Control::SetTabStop(bool stop) {
-    if (!HasTabStop()) win::Raise(kNoSuchMember, name_);
+    if (!HasTabStop()) win::Raise(win::err::NoSuchMember, name_);
     if (widget_) widget_->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 

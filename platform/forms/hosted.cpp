@@ -14,8 +14,6 @@ namespace forms {
 
 namespace {
 
-constexpr long kNoSuchMember = 438;
-
 struct StockEvent {
     const char* name;
     com::DispId id;
@@ -128,7 +126,7 @@ com::DispId HostedControl::EventIdOf(std::string_view name) const {
     for (const StockEvent& stock : kStockEvents) {
         if (com::EqualsNoCase(stock.name, name)) return stock.id;
     }
-    win::Raise(kNoSuchMember, Name());
+    win::Raise(win::err::NoSuchMember, Name());
 }
 
 void HostedControl::RaiseEvent(com::DispId event, std::span<com::Variant> args) {

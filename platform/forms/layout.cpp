@@ -7,8 +7,6 @@ namespace forms {
 
 namespace {
 
-constexpr long kNoSuchMember = 438;
-
 Control* ContainerOf(const Window& window, const ControlSpec& row) {
     if (row.container.empty()) return nullptr;
     Control* container = window.FindControl(std::string(row.container));
@@ -17,11 +15,11 @@ Control* ContainerOf(const Window& window, const ControlSpec& row) {
 }
 
 Control& CreateIntrinsic(Window& window, const ControlSpec& row, Control* container) {
-    if (!row.properties.empty()) win::Raise(kNoSuchMember, std::string(row.name));
+    if (!row.properties.empty()) win::Raise(win::err::NoSuchMember, std::string(row.name));
     Control& control = row.kind.make(window, std::string(row.name), container);
     if (row.width > 0 || row.height > 0) control.Move(row.left, row.top, row.width, row.height);
     if (row.caption != nullptr) {
-        if (row.kind.caption == nullptr) win::Raise(kNoSuchMember, std::string(row.name));
+        if (row.kind.caption == nullptr) win::Raise(win::err::NoSuchMember, std::string(row.name));
         row.kind.caption(control, row.caption);
     }
     return control;

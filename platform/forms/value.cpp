@@ -11,8 +11,6 @@ namespace forms {
 
 namespace {
 
-constexpr long kInvalidUseOfNull = 94;
-
 template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
@@ -49,7 +47,7 @@ double ArithmeticOperand(const Value& v, const char* source) {
 }
 
 void RejectNull(const Value& v, const char* source) {
-    if (v.IsNull()) win::Raise(kInvalidUseOfNull, source);
+    if (v.IsNull()) win::Raise(win::err::InvalidUseOfNull, source);
 }
 
 }  // namespace

@@ -14,14 +14,12 @@
 
 namespace controls {
 
-inline constexpr long kObjectUnloaded = 364;
-
 template <class Self, class Target>
 class ControlObject : public com::DispatchObject<Self> {
 public:
     // The control the members act on; 364 once the control is gone.
     Target& Control() const {
-        if (!target_) throw win::RuntimeError(kObjectUnloaded, "Object was unloaded", source_);
+        if (!target_) throw win::RuntimeError(win::err::ObjectUnloaded, "Object was unloaded", source_);
         return *target_;
     }
     bool Attached() const { return target_ != nullptr; }
