@@ -87,13 +87,34 @@ std::optional<std::string> NumberOf(std::string_view value) {
     return std::nullopt;
 }
 
-// A date value as the builder read it, written so that the query reads the same day and time
-// whatever separators were typed: "d/m/yyyy", or "dd/mm/yyyy hh:nn:ss" when it holds a time.
+// Whether a date text is written in the short-date form, day, month and year each a run of digits
+// between '/' ("2/3/2000", "02/03/00"), with or without a time after a blank: the form the query's
+// CDate reads as the builder does, so it may go in as typed.
+bool InShortDateForm(std::string_view value) {
+    std::string_view date = value;
+    while (!date.empty() && date.front() == ' ') date.remove_prefix(1);
+    date = date.substr(0, date.find(' '));
+    std::size_t at = 0;
+    for (int part = 0; part < 3; ++part) {
+        const std::size_t digits = DigitRun(date, at);
+        if (digits == 0) return false;
+        at += digits;
+        if (part < 2 && (at >= date.size() || date[at++] != '/')) return false;
+    }
+    return at == date.size();
+}
+
+// Whether a date value holds a time, which the Format road of a condition would drop.
+bool HasTime(std::string_view value) {
+    return value.find(':') != std::string_view::npos || (win::IsDateText(value) && win::TimePart(win::CDateText(value)) != 0);
+}
+
+// A date value as the query is to read it: as typed when it is in the short-date form, else
+// written so that the query reads the day and time the builder read whatever separators were
+// typed ("d/m/yyyy", or "dd/mm/yyyy hh:nn:ss" when it holds a time). Not a date: as typed.
 std::string DateLiteral(std::string_view value) {
-    if (!win::IsDateText(value)) return std::string(value);
-    const double date = win::CDateText(value);
-    const bool time = value.find(':') != std::string_view::npos || win::TimePart(date) != 0;
-    return win::FormatDate(date, time ? "dd/mm/yyyy hh:nn:ss" : "d/m/yyyy");
+    if (!win::IsDateText(value) || InShortDateForm(value)) return std::string(value);
+    return win::FormatDate(win::CDateText(value), HasTime(value) ? "dd/mm/yyyy hh:nn:ss" : "d/m/yyyy");
 }
 
 }  // namespace
@@ -138,10 +159,10 @@ std::string ConditionText(FieldKind kind, std::string_view field, std::string_vi
         case FieldKind::Date:
         {
             // Both roads go through CDate, which reads the value day-first; a time keeps its
-            // blank inside the double quotes, which the item rules never cut. The value goes as
-            // the builder read it: typed with dots, Format would take it for a number of days.
+            // blank inside the double quotes, which the item rules never cut. A date goes as the
+            // builder read it: typed with dots, Format would take it for a number of days.
             const std::string date = DateLiteral(value);
-            if (date.find(':') != std::string::npos) return head + " CDate(\"" + date + "\")";
+            if (HasTime(value)) return head + " CDate(\"" + date + "\")";
             return head + " CDate(Format(\"" + date + "\",\"D/M/YYYY\"))";
         }
         case FieldKind::Other: break;

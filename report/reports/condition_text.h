@@ -42,8 +42,9 @@ std::optional<std::string> ConditionRefusal(FieldKind kind, std::string_view val
 
 // One condition, F being the field ([table].[field]), O the operator and V the value:
 //   text:  F O 'V'        Like: F Like '*V*'     (V upper-cased, its quotes doubled)
-//   date:  F O CDate(Format("V","D/M/YYYY")), or F O CDate("V") when V has a time, V written
-//          "d/m/yyyy" ("dd/mm/yyyy hh:nn:ss") whatever the separators typed
+//   date:  F O CDate(Format("V","D/M/YYYY")), or F O CDate("V") when V has a time; V as
+//          typed in the short-date form ("2/3/2000", "02/03/2000 10:00"), a date typed otherwise
+//          written "d/m/yyyy" ("dd/mm/yyyy hh:nn:ss")
 //   other: F O V          (a number loses its grouping and its decimal comma becomes a point;
 //                          anything else stays as typed)
 std::string ConditionText(FieldKind kind, std::string_view field, std::string_view op, std::string_view value);

@@ -237,7 +237,7 @@ TEST_F(FQueryTest, ConditionsOfEachKindAndTheirMessages) {
     Add(q, "[Venda].[Total Venda]", ">", "12,5");
     EXPECT_EQ(q.cCriteria().Text(),
               "[Venda].[Vendedor] = '01'\r\nAnd [Venda].[Maquina] Like '*CAIXA*'\r\nAnd [Venda].[Data Venda] >= "
-              "CDate(Format(\"2/3/2000\",\"D/M/YYYY\"))\r\n Or [Venda].[Data Venda] < CDate(\"02/03/2000 10:00:00\")\r\nAnd "
+              "CDate(Format(\"2/3/2000\",\"D/M/YYYY\"))\r\n Or [Venda].[Data Venda] < CDate(\"02/03/2000 10:00\")\r\nAnd "
               "[Venda].[Total Venda] > 12.5");
     EXPECT_TRUE(boxes_.shown.empty());
     EXPECT_TRUE(q.cField().HasFocus());
@@ -950,6 +950,41 @@ TEST_F(FQueryTest, AfterTheDataSetClosedEachButtonReportsItsErrorAndTheProgramGo
         EXPECT_NE(ErrorLog().find(std::string("Nro.: 91 Tela -> Query ") + row.rotina), std::string::npos) << ErrorLog();
         EXPECT_EQ(Reports(), 2u) << ErrorLog();
         EXPECT_EQ(Saved("R001").size(), 3u);
+        StartAgain();
+    }
+}
+
+// A date typed in the short-date form, with or without a time, reaches the criterion as typed; a
+// date typed with dots or dashes is written so that the run reads the day the builder read.
+// Either way the report is narrowed to the sales the user means.
+TEST_F(FQueryTest, ADateInTheShortDateFormGoesInAsTyped) {
+    struct Row {
+        const char* typed;
+        const char* condition;
+        const char* sales;   // the same sales written by hand
+    };
+    const std::vector<Row> rows = {
+        {"02/03/2000 10:00", "[Venda].[Data Venda] >= CDate(\"02/03/2000 10:00\")", "[Data Venda] >= #3/2/2000 10:00#"},
+        {"2/3/2000 9:30:15", "[Venda].[Data Venda] >= CDate(\"2/3/2000 9:30:15\")", "[Data Venda] >= #3/2/2000 9:30:15#"},
+        {"02/03/2000", "[Venda].[Data Venda] >= CDate(Format(\"02/03/2000\",\"D/M/YYYY\"))", "[Data Venda] >= #3/2/2000#"},
+        {"02/03/00", "[Venda].[Data Venda] >= CDate(Format(\"02/03/00\",\"D/M/YYYY\"))", "[Data Venda] >= #3/2/2000#"},
+        {"02.03.2000 10:00", "[Venda].[Data Venda] >= CDate(\"02/03/2000 10:00:00\")", "[Data Venda] >= #3/2/2000 10:00#"},
+        {"2-3-2000", "[Venda].[Data Venda] >= CDate(Format(\"2/3/2000\",\"D/M/YYYY\"))", "[Data Venda] >= #3/2/2000#"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        FQuery& q = OpenBuilderByKeys();
+        Activate(q);
+        ConditionByKeys(q, "[Venda].[Data Venda]", ">=", row.typed, true);
+        EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+        EXPECT_EQ(q.cCriteria().Text(), row.condition);
+        QTest::mouseClick(q.RunQueryButton().Widget(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+        ASSERT_NE(Preview(), nullptr);
+        const long expected = CountOf("F:\\LOJA01\\Produto.MDB", std::string("SELECT Count(*) FROM Venda WHERE ") + row.sales);
+        EXPECT_GT(expected, 0);
+        EXPECT_EQ(CountOf("F:\\LOJA01\\Produto.MDB", "SELECT Count(*) FROM Relato001"), expected) << TextoCriterio;
         StartAgain();
     }
 }
