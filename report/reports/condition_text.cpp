@@ -41,6 +41,20 @@ std::size_t ClosingQuote(std::string_view text, std::size_t from) {
     return 0;
 }
 
+// The double quote that closes the stretch opened by the one at `open` (1-based): the first one
+// after it that is not doubled ("" inside stands for one quote); 0 when there is none.
+std::size_t ClosingDoubleQuote(std::string_view text, std::size_t open) {
+    for (std::size_t i = open; i < text.size(); ++i) {
+        if (text[i] != '"') continue;
+        if (i + 1 < text.size() && text[i + 1] == '"') {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return 0;
+}
+
 // The digits of `text` from `at`: their count (0 when none).
 std::size_t DigitRun(std::string_view text, std::size_t at) {
     std::size_t n = 0;
@@ -125,10 +139,11 @@ FieldKind KindOfType(int daoType) {
     return FieldKind::Other;
 }
 
-std::optional<std::string> ConditionRefusal(FieldKind kind, std::string_view value, bool) {
-    if (kind == FieldKind::Date && !win::IsDateText(value)) return std::string(kDataInvalida);
+std::optional<std::string> ConditionRefusal(FieldKind kind, std::string_view value, bool andButton) {
+    if (andButton && kind == FieldKind::Date && !win::IsDateText(value)) return std::string(kDataInvalida);
     if (HasLineBreak(value)) return std::string(kConteudoInvalido);
-    if (kind == FieldKind::Other && !NumberOf(value) && !IsFieldReference(forms::Trim(value))) {
+    const bool blank = forms::Trim(value).empty();
+    if (kind == FieldKind::Other && (andButton || !blank) && !NumberOf(value) && !IsFieldReference(forms::Trim(value))) {
         return std::string(kConteudoInvalido);
     }
     return std::nullopt;
@@ -160,13 +175,16 @@ std::string ConditionText(FieldKind kind, std::string_view field, std::string_vi
         {
             // Both roads go through CDate, which reads the value day-first; a time keeps its
             // blank inside the double quotes, which the item rules never cut. A date goes as the
-            // builder read it: typed with dots, Format would take it for a number of days.
-            const std::string date = DateLiteral(value);
-            if (HasTime(value)) return head + " CDate(\"" + date + "\")";
-            return head + " CDate(Format(\"" + date + "\",\"D/M/YYYY\"))";
+            // builder read it: typed with dots, Format would take it for a number of days. A text
+            // that is no date (the Or button takes one) goes to Format as typed, its double quotes
+            // doubled, and fails when the report runs.
+            const std::string date = QuotedText(DateLiteral(value), '"');
+            if (win::IsDateText(value) && HasTime(value)) return head + " CDate(" + date + ")";
+            return head + " CDate(Format(" + date + ",\"D/M/YYYY\"))";
         }
         case FieldKind::Other: break;
     }
+    if (forms::Trim(value).empty()) return head + " ";
     return head + " " + NumberLiteral(value);
 }
 
@@ -184,10 +202,11 @@ bool IsFieldReference(std::string_view text) {
 // Positions are 1-based, 0 = not found:
 //   1. Q2 = first double quote, P = first separator, B = first "[", BE = first "] ".
 //   2. P > B and P < BE: P = first separator at or after BE (a bracketed name with a blank).
-//   3. Q1 = first single quote; Q1 <> 0 and P > Q1: P = the quote closing a value at or after P,
-//      plus one (no such quote: 1).
+//   3. Q1 = first single quote; Q1 <> 0, P > Q1 and Q1 not after Q2: P = the quote closing a
+//      value at or after P, plus one (no such quote: 1). A single quote after Q2 is rule 4's.
 //   4. Q2 >= 1, Q2 < P and Q2 before any single quote: P = first separator at or after the
-//      closing double quote plus one (a double-quoted stretch stays whole).
+//      closing double quote plus one (a double-quoted stretch stays whole, a doubled quote
+//      inside it closing nothing).
 //   5. P = 0: the whole text; P = 1: all but the last character (which stays); else the text
 //      before P. The item is trimmed, the remainder left-trimmed.
 //   6. A double quote at the item's start is removed, then one at its end that closes none
@@ -200,8 +219,9 @@ std::string ProximoItem(std::string& texto, std::string_view separador) {
     const std::size_t be = Find(text, 1, "] ");
     if (p > b && p < be) p = Find(text, be, separador);
     const std::size_t q1 = Find(text, 1, "'");
-    if (q1 != 0 && p > q1) p = ClosingQuote(text, p) + 1;
-    if (q2 >= 1 && q2 < p && (q1 == 0 || q2 < q1)) p = Find(text, Find(text, q2 + 1, "\"") + 1, separador);
+    const bool doubleQuotedFirst = q2 >= 1 && (q1 == 0 || q2 < q1);
+    if (q1 != 0 && p > q1 && !doubleQuotedFirst) p = ClosingQuote(text, p) + 1;
+    if (doubleQuotedFirst && q2 < p) p = Find(text, ClosingDoubleQuote(text, q2) + 1, separador);
     std::string item;
     if (p == 0) {
         item = forms::Trim(text);

@@ -322,11 +322,16 @@ bool Inicio::WriteRunQuery(const std::string& criterion) {
     bool deleted = false;
     const std::vector<forms::Step> steps = {
         {"", [&](forms::StepFlow&) { BancoProdutoLoja->CreateQueryDef(nomeConsultaRelatorio_, sqlMontado_); }},
-        // Opening the query (no row read) prepares it: a criterion naming a missing field fails
-        // here, before any preview opens.
+        // Opening the query prepares it: a criterion naming a missing field fails here, before
+        // any preview opens. With a criterion its first row is read too, so that a value the
+        // criterion cannot convert (a text the Or button took for a date) fails here as well.
         {"", [&](forms::StepFlow&) {
-             BancoProdutoLoja->OpenRecordset("SELECT * FROM [" + nomeConsultaRelatorio_ + "] WHERE 1 = 0", dao::dbOpenSnapshot)
-                 .Close();
+             if (criterion.empty()) {
+                 BancoProdutoLoja->OpenRecordset("SELECT * FROM [" + nomeConsultaRelatorio_ + "] WHERE 1 = 0", dao::dbOpenSnapshot)
+                     .Close();
+             } else {
+                 BancoProdutoLoja->OpenRecordset("SELECT * FROM [" + nomeConsultaRelatorio_ + "]", dao::dbOpenForwardOnly).Close();
+             }
          }},
     };
     forms::RunSteps(steps, [&](const win::RuntimeError& error, std::string_view) {

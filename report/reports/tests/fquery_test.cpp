@@ -249,17 +249,18 @@ TEST_F(FQueryTest, ConditionsOfEachKindAndTheirMessages) {
     EXPECT_EQ(boxes_.shown.back().style, forms::mb::Exclamation);
     EXPECT_TRUE(q.cValue().HasFocus());
     EXPECT_EQ(q.cCriteria().Text(), "");
-    Add(q, "[Venda].[Total Venda]", "=", "", false);
-    EXPECT_EQ(LastMessage(), "Conteúdo inválido !");
-    EXPECT_EQ(q.cCriteria().Text(), "");
+    std::size_t shown = boxes_.shown.size();
+    Add(q, "[Venda].[Total Venda]", "=", "", false);   // the Or button adds it
+    EXPECT_EQ(boxes_.shown.size(), shown);
+    EXPECT_EQ(q.cCriteria().Text(), "[Venda].[Total Venda] = ");
     q.ClearButton_Click();
-    const std::size_t shown = boxes_.shown.size();
+    shown = boxes_.shown.size();
     Add(q, "[Venda].[Data Venda]", "=", "31/02/2000");
     Add(q, "[Venda].[Data Venda]", "=", "ontem", false);
-    ASSERT_EQ(boxes_.shown.size(), shown + 2);
+    ASSERT_EQ(boxes_.shown.size(), shown + 1);
     EXPECT_EQ(boxes_.shown[shown].text, "Data Inválida !");
-    EXPECT_EQ(boxes_.shown[shown + 1].text, "Data Inválida !");
-    EXPECT_EQ(q.cCriteria().Text(), "");
+    EXPECT_EQ(q.cCriteria().Text(), "[Venda].[Data Venda] = CDate(Format(\"ontem\",\"D/M/YYYY\"))");
+    q.ClearButton_Click();
     // Nothing without a field.
     q.cField().SetListIndex(-1);
     q.cValue().SetText("5");
@@ -950,6 +951,55 @@ TEST_F(FQueryTest, AfterTheDataSetClosedEachButtonReportsItsErrorAndTheProgramGo
         EXPECT_NE(ErrorLog().find(std::string("Nro.: 91 Tela -> Query ") + row.rotina), std::string::npos) << ErrorLog();
         EXPECT_EQ(Reports(), 2u) << ErrorLog();
         EXPECT_EQ(Saved("R001").size(), 3u);
+        StartAgain();
+    }
+}
+
+// The Or button adds what the And button refuses, as the user typed it: a blank value on a number
+// field, and a text that is no date on a date field (inside CDate(Format(...)), its double quotes
+// doubled so that the criterion keeps it as one string). E&xecutar hands it back, and the report's
+// run refuses it with the criterion message; the program goes on.
+TEST_F(FQueryTest, TheOrButtonAddsWhatTheAndButtonRefusesAndTheRunRefusesIt) {
+    struct Row {
+        const char* field;
+        const char* value;
+        const char* refusal;     // the And button's message
+        const char* condition;   // what the Or button adds
+        const char* criterion;   // the criterion handed back
+    };
+    const std::vector<Row> rows = {
+        {"[Venda].[Total Venda]", "", "Conteúdo inválido !", "[Venda].[Total Venda] = ",
+         " Where ([Venda].[Total Venda]=)"},
+        {"[Venda].[Data Venda]", "ontem", "Data Inválida !",
+         "[Venda].[Data Venda] = CDate(Format(\"ontem\",\"D/M/YYYY\"))",
+         " Where ([Venda].[Data Venda]=CDate(Format(\"ontem\",\"D/M/YYYY\")))"},
+        {"[Venda].[Data Venda]", "o \"dia\" 2", "Data Inválida !",
+         "[Venda].[Data Venda] = CDate(Format(\"o \"\"dia\"\" 2\",\"D/M/YYYY\"))",
+         " Where ([Venda].[Data Venda]=CDate(Format(\"o \"\"dia\"\" 2\",\"D/M/YYYY\")))"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        FQuery& q = OpenBuilderByKeys();
+        Activate(q);
+        ConditionByKeys(q, row.field, "=", row.value, true);
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_EQ(boxes_.shown[0].text, row.refusal);
+        EXPECT_EQ(q.cCriteria().Text(), "");
+        boxes_.shown.clear();
+        QTest::mouseClick(q.ORButton().Widget(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+        EXPECT_EQ(q.cCriteria().Text(), row.condition);
+        QTest::mouseClick(q.RunQueryButton().Widget(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(q.IsLoaded());
+        EXPECT_EQ(TextoCriterio, row.criterion);
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_TRUE(boxes_.shown[0].text.starts_with("Ocorreu um Erro na montagem do Critério:\r")) << boxes_.shown[0].text;
+        EXPECT_EQ(Preview(), nullptr);
+        EXPECT_EQ(ErrorLog(), "");
+        EXPECT_FALSE(forms::App().EndRequested());
+        EXPECT_TRUE(BancoProdutoLoja.IsOpen());
         StartAgain();
     }
 }
