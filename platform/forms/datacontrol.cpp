@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <charconv>
 
+#include "platform/dao/errors.h"
 #include "platform/win/error.h"
 
 namespace forms {
@@ -34,6 +35,17 @@ double SingleAsDouble(float single) {
     return result;
 }
 
+// Lets go of the recordset a refresh replaces. Its holder may have closed it already (a window's
+// trap closes the control's recordset after a failed save): a closed one is simply replaced.
+void CloseUnlessClosed(dao::Recordset& recordset) {
+    // A plain try: one error number means "closed already"; any other is the refresh's to raise.
+    try {
+        recordset.Close();
+    } catch (const win::RuntimeError& error) {
+        if (error.Number() != dao::jet::ObjectClosed) throw;
+    }
+}
+
 }  // namespace
 
 void SetDataEngine(const dao::DBEngine& engine) { EngineSlot() = engine; }
@@ -51,7 +63,7 @@ void DataControl::Refresh() {
     dao::Database database = DataEngine().OpenDatabase(databaseName_, false, readOnly_, connect_);
     dao::Recordset recordset = database.OpenRecordset(recordSource_, dao::dbOpenDynaset,
                                                       readOnly_ ? dao::dbReadOnly : 0);
-    if (recordset_) recordset_->Close();
+    if (recordset_) CloseUnlessClosed(*recordset_);
     if (database_) database_->Close();
     database_ = std::move(database);
     recordset_ = std::move(recordset);

@@ -36,6 +36,7 @@ public:
 
     // Opens (again) the database and the record source as a dynaset, then tells the bound
     // controls. The engine's errors pass to the caller; the previous recordset stays on failure.
+    // A recordset closed through Recordset() is reopened like any other.
     void Refresh();
 
     // The open recordset; 91 "Object variable or With block variable not set" before a Refresh.

@@ -160,6 +160,17 @@ void Acesso::Form_Load() {
     steps.Add("users", [&](forms::StepFlow& flow) {
         if (!TabelaUsuarioAcesso->Eof()) return;
         noUsers = true;
+        // No users: no password is asked and the catalogue opens at once. It still needs a data
+        // folder and its open data set, which are the program folder's own; they are not a
+        // store's data set, so no upgrade runs on them. Leaving the catalogue by Sair ends the
+        // program here rather than opening the catalogue again.
+        if (SairPrograma != "S") {
+            PastaDados = ProgramFolder();
+            OpenDataSetWithoutUpgrade();
+            if (forms::App().EndRequested()) return flow.Leave();
+            ShowCatalogueWindow();
+        }
+        Unload();
         flow.Leave();
     });
     steps.Add("stores", [&](forms::StepFlow&) {
@@ -185,21 +196,7 @@ void Acesso::Form_Load() {
     });
     steps.Add("moment", [&](forms::StepFlow&) { ReadMessageOfTheMoment(); });
     forms::RunSteps(std::move(steps), ReportCloseAndLeave("Form_Load"));
-    if (noUsers) {
-        // No users: no password is asked and the catalogue opens at once. It still needs a data
-        // folder and its open data set, which are the program folder's own; they are not a
-        // store's data set, so no upgrade runs on them. Leaving the catalogue by Sair ends the
-        // program here rather than opening the catalogue again.
-        if (SairPrograma != "S") {
-            PastaDados = ProgramFolder();
-            OpenDataSetWithoutUpgrade();
-            if (forms::App().EndRequested()) return;
-            ShowCatalogueWindow();
-        }
-        Unload();
-        return;
-    }
-    ProgramHooks().upgradeWindow = this;
+    if (!noUsers) ProgramHooks().upgradeWindow = this;
 }
 
 // The message is a nicety: a file that cannot be searched for or read is reported once, under
@@ -224,9 +221,9 @@ void Acesso::ReadMessageOfTheMoment() {
 }
 
 void Acesso::Form_KeyUp(int& keyCode, int) {
-    if (painelAtualiza_->Visible() || keyCode != forms::key::Escape) return;
     forms::Trapped(
-        [this] {
+        [this, keyCode] {
+            if (painelAtualiza_->Visible() || keyCode != forms::key::Escape) return;
             if (StoresListed() && painelLocaliza_->Visible()) {
                 ShowPasswordPanel(false);
                 Focus(tbLoja_);
@@ -240,9 +237,9 @@ void Acesso::Form_KeyUp(int& keyCode, int) {
 }
 
 void Acesso::Form_Unload(int&) {
-    if (ProgramHooks().upgradeWindow == this) ProgramHooks().upgradeWindow = nullptr;
     forms::Trapped(
-        [] {
+        [this] {
+            if (ProgramHooks().upgradeWindow == this) ProgramHooks().upgradeWindow = nullptr;
             FecharBD();
             if (SairPrograma == "S") forms::App().End();
         },

@@ -41,6 +41,20 @@ std::size_t ClosingQuote(std::string_view text, std::size_t from) {
     return 0;
 }
 
+// The double quote that closes the stretch opened by the one at `open` (1-based): the first one
+// after it that is not doubled ("" inside stands for one quote); 0 when there is none.
+std::size_t ClosingDoubleQuote(std::string_view text, std::size_t open) {
+    for (std::size_t i = open; i < text.size(); ++i) {
+        if (text[i] != '"') continue;
+        if (i + 1 < text.size() && text[i + 1] == '"') {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return 0;
+}
+
 // The digits of `text` from `at`: their count (0 when none).
 std::size_t DigitRun(std::string_view text, std::size_t at) {
     std::size_t n = 0;
@@ -87,13 +101,34 @@ std::optional<std::string> NumberOf(std::string_view value) {
     return std::nullopt;
 }
 
-// A date value as the builder read it, written so that the query reads the same day and time
-// whatever separators were typed: "d/m/yyyy", or "dd/mm/yyyy hh:nn:ss" when it holds a time.
+// Whether a date text is written in the short-date form, day, month and year each a run of digits
+// between '/' ("2/3/2000", "02/03/00"), with or without a time after a blank: the form the query's
+// CDate reads as the builder does, so it may go in as typed.
+bool InShortDateForm(std::string_view value) {
+    std::string_view date = value;
+    while (!date.empty() && date.front() == ' ') date.remove_prefix(1);
+    date = date.substr(0, date.find(' '));
+    std::size_t at = 0;
+    for (int part = 0; part < 3; ++part) {
+        const std::size_t digits = DigitRun(date, at);
+        if (digits == 0) return false;
+        at += digits;
+        if (part < 2 && (at >= date.size() || date[at++] != '/')) return false;
+    }
+    return at == date.size();
+}
+
+// Whether a date value holds a time, which the Format road of a condition would drop.
+bool HasTime(std::string_view value) {
+    return value.find(':') != std::string_view::npos || (win::IsDateText(value) && win::TimePart(win::CDateText(value)) != 0);
+}
+
+// A date value as the query is to read it: as typed when it is in the short-date form, else
+// written so that the query reads the day and time the builder read whatever separators were
+// typed ("d/m/yyyy", or "dd/mm/yyyy hh:nn:ss" when it holds a time). Not a date: as typed.
 std::string DateLiteral(std::string_view value) {
-    if (!win::IsDateText(value)) return std::string(value);
-    const double date = win::CDateText(value);
-    const bool time = value.find(':') != std::string_view::npos || win::TimePart(date) != 0;
-    return win::FormatDate(date, time ? "dd/mm/yyyy hh:nn:ss" : "d/m/yyyy");
+    if (!win::IsDateText(value) || InShortDateForm(value)) return std::string(value);
+    return win::FormatDate(win::CDateText(value), HasTime(value) ? "dd/mm/yyyy hh:nn:ss" : "d/m/yyyy");
 }
 
 }  // namespace
@@ -104,10 +139,11 @@ FieldKind KindOfType(int daoType) {
     return FieldKind::Other;
 }
 
-std::optional<std::string> ConditionRefusal(FieldKind kind, std::string_view value, bool) {
-    if (kind == FieldKind::Date && !win::IsDateText(value)) return std::string(kDataInvalida);
+std::optional<std::string> ConditionRefusal(FieldKind kind, std::string_view value, bool andButton) {
+    if (andButton && kind == FieldKind::Date && !win::IsDateText(value)) return std::string(kDataInvalida);
     if (HasLineBreak(value)) return std::string(kConteudoInvalido);
-    if (kind == FieldKind::Other && !NumberOf(value) && !IsFieldReference(forms::Trim(value))) {
+    const bool blank = forms::Trim(value).empty();
+    if (kind == FieldKind::Other && (andButton || !blank) && !NumberOf(value) && !IsFieldReference(forms::Trim(value))) {
         return std::string(kConteudoInvalido);
     }
     return std::nullopt;
@@ -138,14 +174,17 @@ std::string ConditionText(FieldKind kind, std::string_view field, std::string_vi
         case FieldKind::Date:
         {
             // Both roads go through CDate, which reads the value day-first; a time keeps its
-            // blank inside the double quotes, which the item rules never cut. The value goes as
-            // the builder read it: typed with dots, Format would take it for a number of days.
-            const std::string date = DateLiteral(value);
-            if (date.find(':') != std::string::npos) return head + " CDate(\"" + date + "\")";
-            return head + " CDate(Format(\"" + date + "\",\"D/M/YYYY\"))";
+            // blank inside the double quotes, which the item rules never cut. A date goes as the
+            // builder read it: typed with dots, Format would take it for a number of days. A text
+            // that is no date (the Or button takes one) goes to Format as typed, its double quotes
+            // doubled, and fails when the report runs.
+            const std::string date = QuotedText(DateLiteral(value), '"');
+            if (win::IsDateText(value) && HasTime(value)) return head + " CDate(" + date + ")";
+            return head + " CDate(Format(" + date + ",\"D/M/YYYY\"))";
         }
         case FieldKind::Other: break;
     }
+    if (forms::Trim(value).empty()) return head + " ";
     return head + " " + NumberLiteral(value);
 }
 
@@ -163,10 +202,11 @@ bool IsFieldReference(std::string_view text) {
 // Positions are 1-based, 0 = not found:
 //   1. Q2 = first double quote, P = first separator, B = first "[", BE = first "] ".
 //   2. P > B and P < BE: P = first separator at or after BE (a bracketed name with a blank).
-//   3. Q1 = first single quote; Q1 <> 0 and P > Q1: P = the quote closing a value at or after P,
-//      plus one (no such quote: 1).
+//   3. Q1 = first single quote; Q1 <> 0, P > Q1 and Q1 not after Q2: P = the quote closing a
+//      value at or after P, plus one (no such quote: 1). A single quote after Q2 is rule 4's.
 //   4. Q2 >= 1, Q2 < P and Q2 before any single quote: P = first separator at or after the
-//      closing double quote plus one (a double-quoted stretch stays whole).
+//      closing double quote plus one (a double-quoted stretch stays whole, a doubled quote
+//      inside it closing nothing).
 //   5. P = 0: the whole text; P = 1: all but the last character (which stays); else the text
 //      before P. The item is trimmed, the remainder left-trimmed.
 //   6. A double quote at the item's start is removed, then one at its end that closes none
@@ -179,8 +219,9 @@ std::string ProximoItem(std::string& texto, std::string_view separador) {
     const std::size_t be = Find(text, 1, "] ");
     if (p > b && p < be) p = Find(text, be, separador);
     const std::size_t q1 = Find(text, 1, "'");
-    if (q1 != 0 && p > q1) p = ClosingQuote(text, p) + 1;
-    if (q2 >= 1 && q2 < p && (q1 == 0 || q2 < q1)) p = Find(text, Find(text, q2 + 1, "\"") + 1, separador);
+    const bool doubleQuotedFirst = q2 >= 1 && (q1 == 0 || q2 < q1);
+    if (q1 != 0 && p > q1 && !doubleQuotedFirst) p = ClosingQuote(text, p) + 1;
+    if (doubleQuotedFirst && q2 < p) p = Find(text, ClosingDoubleQuote(text, q2) + 1, separador);
     std::string item;
     if (p == 0) {
         item = forms::Trim(text);

@@ -10,7 +10,7 @@
 // so a value is never cut at a blank and its quotes and blanks reach the query as written.
 //
 // What a user types never leaves its quotes: a text value's quotes are doubled, a date goes to
-// CDate as the builder read it, a number is read as the program prints numbers (',' decimals,
+// CDate as the builder read it (any other text in double quotes, its own doubled), a number is read as the program prints numbers (',' decimals,
 // '.' grouping) and takes a decimal point. Pure functions; nothing here touches a
 // database.
 #pragma once
@@ -35,17 +35,21 @@ inline constexpr const char* kDataInvalida = "Data Inválida !";
 inline constexpr const char* kConteudoInvalido = "Conteúdo inválido !";
 
 // Why a value cannot make a condition, as the builder's message says it; nothing when it can.
-// Both buttons refuse a value with a line break, a date field's value that is not a date, and for
-// a field that is neither text nor date a value that is neither a number as the program prints
-// it ("1.500", "-12,5") nor a [table].[field] reference (a blank value among them).
+// Both buttons refuse a value with a line break, and for a field that is neither text nor date a
+// value that is neither a number as the program prints it ("1.500", "-12,5") nor a
+// [table].[field] reference. The And button alone refuses a date field's value that is not a
+// date and a blank value on a field that is neither text nor date; the Or button adds those, and
+// the condition fails when the report runs.
 std::optional<std::string> ConditionRefusal(FieldKind kind, std::string_view value, bool andButton);
 
 // One condition, F being the field ([table].[field]), O the operator and V the value:
 //   text:  F O 'V'        Like: F Like '*V*'     (V upper-cased, its quotes doubled)
-//   date:  F O CDate(Format("V","D/M/YYYY")), or F O CDate("V") when V has a time, V written
-//          "d/m/yyyy" ("dd/mm/yyyy hh:nn:ss") whatever the separators typed
+//   date:  F O CDate(Format("V","D/M/YYYY")), or F O CDate("V") when V is a date with a time;
+//          V as typed in the short-date form ("2/3/2000", "02/03/2000 10:00"), a date typed
+//          otherwise written "d/m/yyyy" ("dd/mm/yyyy hh:nn:ss"), any other text as typed with
+//          its double quotes doubled
 //   other: F O V          (a number loses its grouping and its decimal comma becomes a point;
-//                          anything else stays as typed)
+//                          a blank value is left out; anything else stays as typed)
 std::string ConditionText(FieldKind kind, std::string_view field, std::string_view op, std::string_view value);
 
 // What joins a condition to those before it.

@@ -145,30 +145,38 @@ bool Inicio::RunTrapped(const std::function<void()>& statement) {
 }
 
 // The run yields while it prepares the report: the window's keys and clicks are held back
-// meanwhile, so that neither this run nor another starts over it.
+// meanwhile, so that neither this run nor another starts over it. The whole run lies inside the
+// run's trap: RunTrapped's retries and messages for each statement, the general path for anything
+// between them.
 void Inicio::BtnImprimir_Click() {
     const forms::BusyScope running(*this);
-    FinishReportPaging();
-    // A criterion that is more than one condition never reaches the run, whatever its source.
-    if (const std::optional<std::string> fault = CriterionFault(TextoCriterio)) {
-        forms::MsgBox(CriterionMessage("Critério Inválido !!!", 0, *fault), forms::mb::Exclamation, "Mensagem");
-        return;
-    }
-    if (RelatorioConsolidado == "S") {
-        ShowConsolidationWindow();
-        return;
-    }
-    for (controls::threed::Button3D* button : {&BtnProcurar(), &BtnSelecionar(), &BtnVerificar(), &BtnSair(),
-                                               &BtnImprimir(), &BtnCancelar(), &BtnCriterio()}) {
-        button->SetVisible(false);
-    }
-    forms::App().SetMousePointer(forms::pointer::Hourglass);
-    if (!PrepareTables() || !RunPreQueries()) return;
-    BackToSelection();
-    ImpRelatorio();
-    if (!forms::App().EndRequested() && BancoProdutoLoja.IsOpen()) {
-        RunTrapped([] { BancoProdutoLoja->TableDefs().Refresh(); });
-    }
+    forms::Trapped(
+        [this] {
+            FinishReportPaging();
+            // A criterion that is more than one condition never reaches the run, whatever its source.
+            if (const std::optional<std::string> fault = CriterionFault(TextoCriterio)) {
+                forms::MsgBox(CriterionMessage("Critério Inválido !!!", 0, *fault), forms::mb::Exclamation, "Mensagem");
+                return;
+            }
+            if (RelatorioConsolidado == "S") {
+                ShowConsolidationWindow();
+                return;
+            }
+            for (controls::threed::Button3D* button : {&BtnProcurar(), &BtnSelecionar(), &BtnVerificar(), &BtnSair(),
+                                                       &BtnImprimir(), &BtnCancelar(), &BtnCriterio()}) {
+                button->SetVisible(false);
+            }
+            forms::App().SetMousePointer(forms::pointer::Hourglass);
+            if (!PrepareTables() || !RunPreQueries()) return;
+            BackToSelection();
+            ImpRelatorio();
+            if (!forms::App().EndRequested() && BancoProdutoLoja.IsOpen()) {
+                RunTrapped([] { BancoProdutoLoja->TableDefs().Refresh(); });
+            }
+        },
+        [this](const win::RuntimeError& error) {
+            ReportAndClose(error, "Inicio", "BtnImprimir", RunTrapClose(*this, true));
+        });
 }
 
 // Walks the catalogue table `table` over the rows of the current report, in the order of `index`.
@@ -322,11 +330,16 @@ bool Inicio::WriteRunQuery(const std::string& criterion) {
     bool deleted = false;
     const std::vector<forms::Step> steps = {
         {"", [&](forms::StepFlow&) { BancoProdutoLoja->CreateQueryDef(nomeConsultaRelatorio_, sqlMontado_); }},
-        // Opening the query (no row read) prepares it: a criterion naming a missing field fails
-        // here, before any preview opens.
+        // Opening the query prepares it: a criterion naming a missing field fails here, before
+        // any preview opens. With a criterion its first row is read too, so that a value the
+        // criterion cannot convert (a text the Or button took for a date) fails here as well.
         {"", [&](forms::StepFlow&) {
-             BancoProdutoLoja->OpenRecordset("SELECT * FROM [" + nomeConsultaRelatorio_ + "] WHERE 1 = 0", dao::dbOpenSnapshot)
-                 .Close();
+             if (criterion.empty()) {
+                 BancoProdutoLoja->OpenRecordset("SELECT * FROM [" + nomeConsultaRelatorio_ + "] WHERE 1 = 0", dao::dbOpenSnapshot)
+                     .Close();
+             } else {
+                 BancoProdutoLoja->OpenRecordset("SELECT * FROM [" + nomeConsultaRelatorio_ + "]", dao::dbOpenForwardOnly).Close();
+             }
          }},
     };
     forms::RunSteps(steps, [&](const win::RuntimeError& error, std::string_view) {
@@ -416,9 +429,9 @@ void Inicio::FinishReportPaging() {
 // The preview without criterion: the report's own query, unfiltered, as the run query.
 void Inicio::BtnVerificar_Click() {
     const forms::BusyScope running(*this);
-    FinishReportPaging();
     const std::vector<forms::Step> steps = {
         {"", [this](forms::StepFlow& flow) {
+             FinishReportPaging();
              if (!PrintRights()) flow.Leave();
          }},
         {"", [this](forms::StepFlow& flow) {

@@ -6,6 +6,7 @@
 
 #include "platform/controls/grid/data_grid.h"
 #include "platform/controls/threed/threed.h"
+#include "platform/dao/errors.h"
 #include "platform/forms/app.h"
 #include "platform/forms/colors.h"
 #include "platform/forms/controls.h"
@@ -218,10 +219,10 @@ void FQuery::ORButton_Click() { AddCondition(false); }
 // (focus to the value), or added (focus back to the field). A field the store no longer has is
 // reported and adds nothing.
 void FQuery::AddCondition(bool andButton) {
-    const std::string field = cField().Text();
-    if (field.empty()) return;
     forms::Trapped(
         [&] {
+            const std::string field = cField().Text();
+            if (field.empty()) return;
             const std::string op = cOperator().Text();
             const bool known = std::find(kOperators.begin(), kOperators.end(), op) != kOperators.end();
             if (!IsFieldReference(field) || !known) return;
@@ -255,9 +256,9 @@ void FQuery::AddCondition(bool andButton) {
 // The field's distinct values, blanks and Nulls left out, added to cValue's list; the first
 // becomes its text. A failing query leaves the text empty.
 void FQuery::GetValuesButton_Click() {
-    const std::string field = cField().Text();
     forms::Trapped(
         [&] {
+            const std::string field = cField().Text();
             dao::Recordset rs = BancoProdutoLoja->OpenRecordset("select Distinct " + field + " from " + ParteCampo(field, false),
                                                                 dao::dbOpenSnapshot);
             for (; !rs.Eof(); rs.MoveNext()) {
@@ -281,9 +282,9 @@ bool FQuery::CriterionMayRun(const std::string& criterion) {
 }
 
 void FQuery::RunQueryButton_Click() {
-    if (!VerificaAutorizacao("EXECUTAR", "I", "S")) return;
     forms::Trapped(
         [this] {
+            if (!VerificaAutorizacao("EXECUTAR", "I", "S")) return;
             TextoCriterio.clear();
             const std::string criterion = CriterionFromConditions(cCriteria().Text());
             if (!CriterionMayRun(criterion)) return;
@@ -309,14 +310,23 @@ void FQuery::ShowSQLButton_Click() {
     mostrarSQL_ = false;
 }
 
+// Like the other buttons that check a right, reports an error in the check (a closed data set)
+// and ends, instead of ending the program.
 void FQuery::CopySQLButton_Click() {
-    if (!VerificaAutorizacao("CRITERIO", "I", "S")) return;
-    ExibirGrade(false);
-    LimpaCriterio();
-    copiarSQL_ = true;
-    RunQueryButton_Click();
-    copiarSQL_ = false;
-    alterandoCriterio_ = false;
+    forms::Trapped(
+        [this] {
+            if (!VerificaAutorizacao("CRITERIO", "I", "S")) return;
+            ExibirGrade(false);
+            LimpaCriterio();
+            copiarSQL_ = true;
+            RunQueryButton_Click();
+            copiarSQL_ = false;
+            alterandoCriterio_ = false;
+        },
+        [this](const win::RuntimeError& error) {
+            copiarSQL_ = false;
+            ReportError(error, kTela, "CopySQLButton");
+        });
 }
 
 void FQuery::ClearButton_Click() { cCriteria().SetText(""); }
@@ -344,17 +354,17 @@ void FQuery::Form_Unload(int&) {
         {"", [this](forms::StepFlow&) {
              if (Data1().HasRecordset()) Data1().Recordset().Close();
          }},
+        {"", [this](forms::StepFlow&) { CloseIfOpen(tabelaCriterio_); }},
         {"", [this](forms::StepFlow&) {
-             if (tabelaCriterio_) tabelaCriterio_->Close();
-             tabelaCriterio_.reset();
+             tabelaCriterio_.Reset();
+             tabelaExecutar_.reset();
          }},
     };
     forms::RunSteps(steps, [](const win::RuntimeError& error, std::string_view) {
-        ReportError(error, kTela, "Form_Unload");
+        // A trap's general path closed the grid's recordset already: nothing is left to close.
+        if (error.Number() != dao::jet::ObjectClosed) ReportError(error, kTela, "Form_Unload");
         return forms::Resume::Next();
     });
-    tabelaCriterio_.reset();
-    tabelaExecutar_.reset();
 }
 
 FQuery& QueryWindow() {

@@ -21,9 +21,13 @@
 // Invariants:
 //   1. A criterion text is handed back, copied for saving, or saved only when it is one
 //      condition (CriterionFault); otherwise the criterion message shows and nothing else happens.
-//   2. TabelaCriterio is open from Form_Load to Form_Unload; AlterandoCriterio is true only while
-//      a saved row is being rewritten, and TabelaCriterio is then on that row.
+//   2. TabelaCriterio is open from Form_Load to Form_Unload, unless a trap's general path closed
+//      it with Data1's recordset and the data-folder set; AlterandoCriterio is true only while a
+//      saved row is being rewritten, and TabelaCriterio is then on that row.
 //   3. A new criterion is numbered one past the report's largest Sequencia, whatever its size.
+//   4. A handler with a trap runs its whole body inside it, its rights check included: once the
+//      data-folder set is closed, each reports the error under "Query" and ends, the window and
+//      the program go on. Cancelar and Esc still show the grid: Data1's refresh reopens it.
 #pragma once
 
 #include <functional>
@@ -34,6 +38,7 @@
 #include "platform/dao/dao.h"
 #include "platform/forms/window.h"
 #include "platform/win/error.h"
+#include "report/core/state.h"
 
 namespace forms {
 class ComboBox;
@@ -140,9 +145,10 @@ private:
     void SaveNew();
     void CloseAfterError(const win::RuntimeError& error, const char* tela, const char* rotina);
     void OnGridRowError(const win::RuntimeError& error, const char* rotina);
-    // A handler's work on the criterion of the grid's current row: TabelaCriterio put on it
-    // first (SeekGridRow), nothing when the row is not in the table, and OnGridRowError as trap.
-    void OnGridRow(const char* rotina, const std::function<void()>& work);
+    // A handler's work on the criterion of the grid's current row, under OnGridRowError as trap:
+    // the right `acao` on criteria checked, TabelaCriterio put on the row (SeekGridRow), and
+    // nothing when the row is not in the table.
+    void OnGridRow(const char* rotina, const char* acao, const std::function<void()>& work);
     void Table1_KeyUp(int& keyCode, int shift);
     void TakeCriterion(const char* rotina);
     void ZmNome_KeyUp(int& keyCode, int shift);
@@ -172,7 +178,8 @@ private:
     forms::Label* label1_ = nullptr;
     forms::Label* label2_ = nullptr;
     std::optional<dao::Recordset> tabelaCampo_;
-    std::optional<dao::Recordset> tabelaCriterio_;
+    // Closed by a trap's general path; a handler that meets it closed raises 91 in its own trap.
+    RecordsetHandle tabelaCriterio_;
     std::optional<dao::Recordset> tabelaExecutar_;
     bool mostrarSQL_ = false;
     bool copiarSQL_ = false;

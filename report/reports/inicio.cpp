@@ -280,9 +280,9 @@ void Inicio::PositionCatalogue() {
 }
 
 void Inicio::TbRelatorios_RowColChange() {
-    if (TbRelatorios().Row() < 0) return;
     forms::Trapped(
         [this] {
+            if (TbRelatorios().Row() < 0) return;
             dao::Recordset& rs = DataRelatorios().Recordset();
             codAplicacaoAtual_ = TextOf(rs.Fields().Item("CodAplicacao").GetValue());
             // The per-user query joins two Consulta fields; the catalogue's is its third column.
@@ -458,8 +458,11 @@ void Inicio::TbRelatorios_KeyDown(int& keyCode, int) {
 }
 
 void Inicio::TbCriterio_KeyDown(int& keyCode, int) {
-    if (keyCode != forms::key::Return) return;
-    forms::Trapped([this] { BtnImprimir_Click(); }, [](const win::RuntimeError&) { ReportError("Report", "TbCriterio_KeyDown"); });
+    forms::Trapped(
+        [this, keyCode] {
+            if (keyCode == forms::key::Return) BtnImprimir_Click();
+        },
+        [](const win::RuntimeError&) { ReportError("Report", "TbCriterio_KeyDown"); });
 }
 
 void Inicio::Form_KeyDown(int& keyCode, int shift) {

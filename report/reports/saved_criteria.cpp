@@ -45,7 +45,7 @@ void Warn(const char* text) { forms::MsgBox(text, forms::mb::Exclamation, "Mensa
 }  // namespace
 
 void FQuery::OpenSavedCriteria() {
-    tabelaCriterio_ = BancoBD2Loja->OpenRecordset("CRITERIO", dao::dbOpenTable);
+    tabelaCriterio_.Set(BancoBD2Loja->OpenRecordset("CRITERIO", dao::dbOpenTable));
     Data1().SetDatabaseName(PastaDados + "\\BD2.MDB");
     Data1().SetRecordSource(SavedCriteriaSource(CodRelatorio));
     Data1().Refresh();
@@ -79,19 +79,26 @@ void FQuery::LimpaCriterio() {
 
 void FQuery::Consistir() {
     consistente_ = true;
-    const std::string texto = txtCriterio().Text();
-    if (forms::Trim(forms::HostedText(ZmNome())).empty()) {
-        consistente_ = false;
-        Warn("Informe o nome do Critério!");
-        Focus(ZmNome());
-    } else if (forms::Trim(texto).empty()) {
-        consistente_ = false;
-        Warn("Não há Critério de Seleção !");
-        Focus(&txtCriterio());
-    } else if (!CriterionMayRun(texto)) {
-        consistente_ = false;
-        Focus(&txtCriterio());
-    }
+    forms::Trapped(
+        [this] {
+            const std::string texto = txtCriterio().Text();
+            if (forms::Trim(forms::HostedText(ZmNome())).empty()) {
+                consistente_ = false;
+                Warn("Informe o nome do Critério!");
+                Focus(ZmNome());
+            } else if (forms::Trim(texto).empty()) {
+                consistente_ = false;
+                Warn("Não há Critério de Seleção !");
+                Focus(&txtCriterio());
+            } else if (!CriterionMayRun(texto)) {
+                consistente_ = false;
+                Focus(&txtCriterio());
+            }
+        },
+        [this](const win::RuntimeError& error) {
+            consistente_ = false;
+            CloseAfterError(error, kTela, "Consistir");
+        });
 }
 
 // Puts TabelaCriterio on the grid's current row; 3021 when the grid has none.
@@ -119,12 +126,12 @@ void FQuery::CloseAfterError(const win::RuntimeError& error, const char* tela, c
     ReportError(error, tela, rotina);
     // A plain try: clean-up inside the handler, whose error stays the current one for what follows.
     try {
-        if (tabelaCriterio_) tabelaCriterio_->Close();
+        CloseIfOpen(tabelaCriterio_);
         if (Data1().HasRecordset()) Data1().Recordset().Close();
     } catch (const win::RuntimeError&) {
         // Already closed: nothing more to put back.
     }
-    tabelaCriterio_.reset();
+    tabelaCriterio_.Reset();
     FecharBDLoja();
 }
 
@@ -137,9 +144,10 @@ void FQuery::OnGridRowError(const win::RuntimeError& error, const char* rotina) 
     }
 }
 
-void FQuery::OnGridRow(const char* rotina, const std::function<void()>& work) {
+void FQuery::OnGridRow(const char* rotina, const char* acao, const std::function<void()>& work) {
     forms::Trapped(
         [&] {
+            if (!VerificaAutorizacao("CRITERIO", acao, "S")) return;
             SeekGridRow();
             if (!tabelaCriterio_->NoMatch()) work();
         },
@@ -147,8 +155,7 @@ void FQuery::OnGridRow(const char* rotina, const std::function<void()>& work) {
 }
 
 void FQuery::BtnAlterar_Click() {
-    if (!VerificaAutorizacao("CRITERIO", "A", "S")) return;
-    OnGridRow("BtnAlterar", [this] {
+    OnGridRow("BtnAlterar", "A", [this] {
         const dao::Recordset& rs = Data1().Recordset();
         forms::SetHostedText(ZmNome(), TextOf(rs.Fields().Item("Nome").GetValue()));
         txtCriterio().SetText(TextOf(rs.Fields().Item("CRITERIO").GetValue()));
@@ -158,8 +165,7 @@ void FQuery::BtnAlterar_Click() {
 }
 
 void FQuery::BtnExcluir_Click() {
-    if (!VerificaAutorizacao("CRITERIO", "E", "S")) return;
-    OnGridRow("BtnExcluir", [this] {
+    OnGridRow("BtnExcluir", "E", [this] {
         if (forms::MsgBox("Deseja Excluir este Registro", forms::mb::YesNo + forms::mb::Question) != forms::mb::Yes) {
             return;
         }
@@ -193,10 +199,10 @@ void FQuery::SaveNew() {
 }
 
 void FQuery::BtnGravar_Click() {
-    Consistir();
-    if (!consistente_) return;
     forms::Trapped(
         [this] {
+            Consistir();
+            if (!consistente_) return;
             if (alterandoCriterio_) {
                 tabelaCriterio_->Edit();
                 tabelaCriterio_->Fields().Item("Nome").SetValue(dao::Value(NomeToSave(forms::HostedText(ZmNome()))));
@@ -212,25 +218,29 @@ void FQuery::BtnGravar_Click() {
         [this](const win::RuntimeError& error) { CloseAfterError(error, kTela, "BtnGravar"); });
 }
 
-// Takes the grid's row as the criterion to print: the hand-back, and the window unloads.
+// Takes the grid's row as the criterion to print: the hand-back, and the window unloads. An error
+// in the rights check is reported and ends the procedure; one in the taking is reported and the
+// window unloads without a criterion.
 void FQuery::TakeCriterion(const char* rotina) {
-    if (!VerificaAutorizacao("CRITERIO", "C", "S")) return;
-    const std::vector<forms::Step> steps = {
-        {"", [this](forms::StepFlow& flow) {
-             SeekGridRow();
-             if (tabelaCriterio_->NoMatch()) return flow.Leave();
-             const std::string texto = TextOf(tabelaCriterio_->Fields().Item("CRITERIO").GetValue());
-             if (!CriterionMayRun(texto)) return flow.Leave();
-             TextoCriterio = texto;
-             NomeCriterio = TextOf(tabelaCriterio_->Fields().Item("Nome").GetValue());
-             RetornoCriterio = std::string("S");
-         }},
-        {"", [this](forms::StepFlow&) { Unload(); }},
-    };
-    forms::RunSteps(steps, [rotina](const win::RuntimeError& error, std::string_view) {
+    forms::StepList steps;
+    const forms::Target rights = steps.To("Rights");
+    steps.Add("Rights", [](forms::StepFlow& flow) {
+        if (!VerificaAutorizacao("CRITERIO", "C", "S")) flow.Leave();
+    });
+    steps.Add("Take", [this](forms::StepFlow& flow) {
+        SeekGridRow();
+        if (tabelaCriterio_->NoMatch()) return flow.Leave();
+        const std::string texto = TextOf(tabelaCriterio_->Fields().Item("CRITERIO").GetValue());
+        if (!CriterionMayRun(texto)) return flow.Leave();
+        TextoCriterio = texto;
+        NomeCriterio = TextOf(tabelaCriterio_->Fields().Item("Nome").GetValue());
+        RetornoCriterio = std::string("S");
+    });
+    steps.Add("Unload", [this](forms::StepFlow&) { Unload(); });
+    forms::RunSteps(std::move(steps), [rotina, rights](const win::RuntimeError& error, const forms::FailedStep& failed) {
         if (error.Number() == dao::jet::NoCurrentRecord) return forms::Resume::Leave();
         ReportError(error, kTela, rotina);
-        return forms::Resume::Next();
+        return failed.Is(rights) ? forms::Resume::Leave() : forms::Resume::Next();
     });
 }
 

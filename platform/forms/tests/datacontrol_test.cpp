@@ -73,6 +73,35 @@ TEST_F(DataControlTest, RefreshOpensTheRecordSourceAndTellsTheBoundControls) {
     window.Unload();
 }
 
+// A holder that closed the control's recordset (a window's trap does after a failed save) may
+// refresh it again: the refresh reopens it, whether the database behind it is open or was closed.
+TEST_F(DataControlTest, ARefreshAfterTheRecordsetWasClosedReopensIt) {
+    struct Row {
+        const char* what;
+        bool closeTwice;   // closed once more through the data control's own recordset
+    };
+    for (const Row& row : {Row{"closed once", false}, Row{"closed and closed again", true}}) {
+        SCOPED_TRACE(row.what);
+        StoreWindow window;
+        window.Load();
+        int refreshes = 0;
+        window.data->Bind([&] { ++refreshes; });
+        window.data->SetDatabaseName("C:\\Produto.MDB");
+        window.data->SetRecordSource("SELECT * FROM Loja ORDER BY CodLoja");
+        window.data->Refresh();
+        window.data->Recordset().Close();
+        if (row.closeTwice) {
+            EXPECT_EQ(ErrorNumberOf([&] { window.data->Recordset().Close(); }), 3420);
+        }
+        EXPECT_EQ(ErrorNumberOf([&] { window.data->Refresh(); }), 0);
+        EXPECT_EQ(refreshes, 2);
+        dao::Recordset& rs = window.data->Recordset();
+        ASSERT_FALSE(rs.Eof());
+        EXPECT_EQ(forms::CStr(forms::FromDao(rs("CodLoja").GetValue())), "01");
+        window.Unload();
+    }
+}
+
 TEST(FromDaoTest, EachKindBecomesTheRuntimesValue) {
     const struct {
         dao::Value value;

@@ -660,5 +660,28 @@ TEST_F(AcessoTest, AfterNoToTheClockQuestionByEnterTheFocusIsInTheDateField) {
     EXPECT_TRUE(w.ZmHoraComputador()->HasFocus());
 }
 
+// The road without users lies inside the load's trap: a catalogue whose load fails (its tables
+// missing from the data folder) is reported once under the load, the program-folder set is
+// closed, and the program does not end.
+TEST_F(AcessoTest, AFailureOnTheNoUsersRoadIsReportedUnderTheLoad) {
+    dao::Database bd2 = ProgramEngine().OpenDatabase(std::string(kProgram) + "\\Bd2.MDB", false, false,
+                                                     ";PWD=TORPAL");
+    bd2.Execute("DELETE FROM Usuario");
+    bd2.Close();
+    ProgramHooks().showCatalogue = [] {
+        throw win::RuntimeError(3078, "The Microsoft Jet database engine cannot find the input table or query 'Aplicacao'.");
+    };
+    Shown();
+    EXPECT_FALSE(forms::App().EndRequested());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_TRUE(boxes_.shown[0].text.starts_with("Ocorreu um Erro de Sistema !")) << boxes_.shown[0].text;
+    EXPECT_TRUE(boxes_.shown[0].text.ends_with("Tela     -> Acesso\r\nRotina -> Form_Load")) << boxes_.shown[0].text;
+    std::ifstream log("ERRO.TXT", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Nro.: 3078 Tela -> Acesso Form_Load"), std::string::npos) << text;
+    EXPECT_FALSE(BancoProduto.IsOpen());
+    EXPECT_FALSE(BancoBD2.IsOpen());
+}
+
 }  // namespace
 }  // namespace report::login

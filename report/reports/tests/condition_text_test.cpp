@@ -40,13 +40,19 @@ TEST(ConditionTextTest, EachKindAndOperatorWritesItsCondition) {
         {K::Text, "Like", "o'", "[T].[F] Like '*O''*'"},
         {K::Text, ">=", "", "[T].[F] >= ''"},
         {K::Date, "=", "2/3/2001", "[T].[F] = CDate(Format(\"2/3/2001\",\"D/M/YYYY\"))"},
-        {K::Date, "<", "02/03/2001 10:30", "[T].[F] < CDate(\"02/03/2001 10:30:00\")"},
+        {K::Date, "<", "02/03/2001 10:30", "[T].[F] < CDate(\"02/03/2001 10:30\")"},
+        {K::Date, "=", "02/03/01", "[T].[F] = CDate(Format(\"02/03/01\",\"D/M/YYYY\"))"},
+        {K::Date, ">", "2.3.2001 10:30", "[T].[F] > CDate(\"02/03/2001 10:30:00\")"},
+        {K::Date, "=", "2-3-2001", "[T].[F] = CDate(Format(\"2/3/2001\",\"D/M/YYYY\"))"},
+        {K::Date, "=", "ontem 10:00", "[T].[F] = CDate(Format(\"ontem 10:00\",\"D/M/YYYY\"))"},
+        {K::Date, "=", "a\"b", "[T].[F] = CDate(Format(\"a\"\"b\",\"D/M/YYYY\"))"},
         {K::Other, "=", "5", "[T].[F] = 5"},
         {K::Other, ">", "12,5", "[T].[F] > 12.5"},
         {K::Other, "<=", "-1.234,50", "[T].[F] <= -1234.50"},
         {K::Other, "=", "12.5", "[T].[F] = 12.5"},
         {K::Other, "=", "[T].[G]", "[T].[F] = [T].[G]"},
         {K::Other, "=", "", "[T].[F] = "},
+        {K::Other, "=", "  ", "[T].[F] = "},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ConditionText(c.kind, "[T].[F]", c.op, c.value), c.text) << c.value;
@@ -62,9 +68,11 @@ TEST(ConditionTextTest, RefusalsNameTheBuildersMessages) {
     };
     const std::vector<Case> cases = {
         {K::Date, "31/12/2001", true, ""},         {K::Date, "2/3/2001 10:00", false, ""},
-        {K::Date, "31/02/2001", true, kDataInvalida}, {K::Date, "abc", false, kDataInvalida},
+        {K::Date, "31/02/2001", true, kDataInvalida}, {K::Date, "abc", false, ""},
         {K::Date, "", true, kDataInvalida},        {K::Other, " ", true, kConteudoInvalido},
-        {K::Other, " ", false, kConteudoInvalido},                {K::Text, " ", true, ""},
+        {K::Other, " ", false, ""},                {K::Text, " ", true, ""},
+        {K::Date, "", false, ""},                  {K::Other, "abc", false, kConteudoInvalido},
+        {K::Date, "a\nb", false, kConteudoInvalido}, {K::Other, "abc", true, kConteudoInvalido},
         {K::Text, "A\r\nB", false, kConteudoInvalido}, {K::Other, "1\n", true, kConteudoInvalido},
     };
     for (const Case& c : cases) {
@@ -96,6 +104,8 @@ TEST(ConditionTextTest, ProximoItemCutsAsTheItemRulesSay) {
         {"'A B' Or x", "'A B'", "Or x"},
         {"'A B'' C D' x", "'A B'", "' C D' x"},   // cut at a doubled quote: nothing is lost
         {"CDate(\"2/3/2001 10:00\") And x", "CDate(\"2/3/2001 10:00\")", "And x"},
+        {"CDate(Format(\"a\"\" b\",\"D/M/YYYY\")) Or x", "CDate(Format(\"a\"\" b\",\"D/M/YYYY\"))", "Or x"},
+        {"CDate(Format(\"d'a b\",\"D/M/YYYY\")) x", "CDate(Format(\"d'a b\",\"D/M/YYYY\"))", "x"},
         {"\"abc\" x", "abc", "x"},
         {"5", "5", ""},
         {"  ", "", ""},
@@ -131,6 +141,8 @@ TEST(ConditionTextTest, TheRebuildGroupsAtAndItemsAndKeepsQuotedValuesWhole) {
         {"[T].[F] = ", " Where ([T].[F]=)"},
         {"[T].[D] = CDate(Format(\"2/3/2001\",\"D/M/YYYY\"))", " Where ([T].[D]=CDate(Format(\"2/3/2001\",\"D/M/YYYY\")))"},
         {"[T].[D] = CDate(\"2/3/2001 10:00\")", " Where ([T].[D]=CDate(\"2/3/2001 10:00\"))"},
+        {"[T].[D] = CDate(Format(\"o \"\"dia\"\" 2\",\"D/M/YYYY\"))\r\n Or [T].[A] = 1",
+         " Where ([T].[D]=CDate(Format(\"o \"\"dia\"\" 2\",\"D/M/YYYY\")) Or [T].[A]=1)"},
         {"[T].[A] = 'D''AVILA'\r\nAnd [T].[B] = 5", " Where ([T].[A]='D''AVILA' And [T].[B] =5)"},
         {"[T].[A] = 'A B'\r\nAnd [T].[B] = 'C  D'", " Where ([T].[A]='A B') And ([T].[B]='C  D')"},
         {"[T].[A] = 'X'\r\nAnd [T].[B] = 'C  D'' E'", " Where ([T].[A]='X' And [T].[B] = 'C  D'' E')"},
@@ -327,6 +339,7 @@ TEST_F(ConditionStoreTest, TypedValuesSelectWhatTheUserMeansOrAreRefused) {
         std::string message;   // the builder's refusal; "" = accepted
         std::string criterion;
         std::vector<int> ids;
+        bool andOnly = false;   // refused by the And button only (the Or button's test has it)
     };
     const std::string none;
     const std::vector<Case> cases = {
@@ -335,8 +348,9 @@ TEST_F(ConditionStoreTest, TypedValuesSelectWhatTheUserMeansOrAreRefused) {
         {K::Date, "[T].[Dia]", ">=", "2-3-2000", none, " Where ([T].[Dia]>=CDate(Format(\"2/3/2000\",\"D/M/YYYY\")))", {1, 2, 3, 5}},
         {K::Date, "[T].[Dia]", "<", "3.2.00", none, " Where ([T].[Dia]<CDate(Format(\"3/2/2000\",\"D/M/YYYY\")))", {}},
         {K::Date, "[T].[Dia]", "=", "02.03.2000 10:00", none, " Where ([T].[Dia]=CDate(\"02/03/2000 10:00:00\"))", {2}},
-        {K::Date, "[T].[Dia]", "=", "2/3/2000 9:00", none, " Where ([T].[Dia]=CDate(\"02/03/2000 09:00:00\"))", {5}},
-        {K::Date, "[T].[Dia]", "=", "15.13.2000", kDataInvalida, "", {}},
+        {K::Date, "[T].[Dia]", "=", "2/3/2000 9:00", none, " Where ([T].[Dia]=CDate(\"2/3/2000 9:00\"))", {5}},
+        {K::Date, "[T].[Dia]", "=", "02/03/2000", none, " Where ([T].[Dia]=CDate(Format(\"02/03/2000\",\"D/M/YYYY\")))", {3}},
+        {K::Date, "[T].[Dia]", "=", "15.13.2000", kDataInvalida, "", {}, true},
         {K::Other, "[T].[Preco]", "=", "1.500", none, " Where ([T].[Preco]=1500)", {1}},
         {K::Other, "[T].[Preco]", "=", "1.500,00", none, " Where ([T].[Preco]=1500.00)", {1}},
         {K::Other, "[T].[Preco]", ">", "1.500", none, " Where ([T].[Preco]>1500)", {3}},
@@ -352,12 +366,13 @@ TEST_F(ConditionStoreTest, TypedValuesSelectWhatTheUserMeansOrAreRefused) {
         {K::Other, "[T].[Preco]", "=", "R$ 15", kConteudoInvalido, "", {}},
         {K::Other, "[T].[Preco]", "=", "1e3", kConteudoInvalido, "", {}},
         {K::Other, "[T].[Preco]", "=", "abc", kConteudoInvalido, "", {}},
-        {K::Other, "[T].[Preco]", "=", "", kConteudoInvalido, "", {}},
+        {K::Other, "[T].[Preco]", "=", "", kConteudoInvalido, "", {}, true},
     };
     for (const Case& c : cases) {
         for (const bool andButton : {true, false}) {
             const std::string label = std::string(c.field) + " " + c.op + " <" + c.value + (andButton ? "> E" : "> Ou");
-            EXPECT_EQ(ConditionRefusal(c.kind, c.value, andButton).value_or(""), c.message) << label;
+            const std::string message = andButton || !c.andOnly ? c.message : std::string();
+            EXPECT_EQ(ConditionRefusal(c.kind, c.value, andButton).value_or(""), message) << label;
         }
         if (!c.message.empty()) continue;
         const std::string criterion = CriterionFromConditions(ConditionText(c.kind, c.field, c.op, c.value));
@@ -386,6 +401,38 @@ TEST_F(ConditionStoreTest, TypedValuesSelectWhatTheUserMeansOrAreRefused) {
         EXPECT_EQ(criterion, j.criterion);
         EXPECT_FALSE(CriterionFault(criterion).has_value()) << criterion;
         EXPECT_EQ(Select(criterion), j.ids) << criterion;
+    }
+}
+
+// What the Or button adds and the And button refuses reaches the query as the user typed it, one
+// string and one condition, and the run refuses it with an error the criterion message takes.
+TEST_F(ConditionStoreTest, WhatOnlyTheOrButtonTakesFailsWhenTheReportRuns) {
+    Insert({1, "ANA", Day(2000, 3, 2), 1, 15});
+    struct Case {
+        K kind;
+        const char* field;
+        std::string value;
+        std::string criterion;
+        long error;
+    };
+    const std::vector<Case> cases = {
+        {K::Other, "[T].[Preco]", "", " Where ([T].[Preco]=)", 3075},
+        {K::Other, "[T].[Qtd]", "   ", " Where ([T].[Qtd]=)", 3075},
+        {K::Date, "[T].[Dia]", "ontem", " Where ([T].[Dia]=CDate(Format(\"ontem\",\"D/M/YYYY\")))", 13},
+        {K::Date, "[T].[Dia]", "", " Where ([T].[Dia]=CDate(Format(\"\",\"D/M/YYYY\")))", 13},
+        {K::Date, "[T].[Dia]", "o \"dia\" 2 Or 1=1", " Where ([T].[Dia]=CDate(Format(\"o \"\"dia\"\" 2 Or 1=1\",\"D/M/YYYY\")))", 13},
+        {K::Date, "[T].[Dia]", "d'avila 10:00", " Where ([T].[Dia]=CDate(Format(\"d'avila 10:00\",\"D/M/YYYY\")))", 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(ConditionRefusal(c.kind, c.value, true).has_value());
+        ASSERT_FALSE(ConditionRefusal(c.kind, c.value, false).has_value());
+        const std::string criterion = CriterionFromConditions(ConditionText(c.kind, c.field, "=", c.value));
+        EXPECT_EQ(criterion, c.criterion);
+        EXPECT_FALSE(CriterionFault(criterion).has_value()) << criterion;
+        long error = 0;
+        EXPECT_EQ(Select(criterion, &error), std::vector<int>{});
+        EXPECT_EQ(error, c.error);
     }
 }
 
@@ -480,9 +527,9 @@ TEST_F(ConditionStoreTest, HostileValuesSelectTheirOwnRowsOrAreRefused) {
             run(K::Text, "[T].[Obs]", "Like", value,
                 error == 0 ? std::optional<std::vector<int>>(direct) : std::nullopt);
         }
+        // A text that is no date, which the Or button takes, is no day of the table's rows.
         const std::optional<double> day = win::IsDateText(value) ? std::optional<double>(win::DateValue(value)) : std::nullopt;
-        run(K::Date, "[T].[Dia]", "=", value,
-            day ? std::optional<std::vector<int>>(Where([&](const Row& r) { return r.dia == *day; })) : std::nullopt);
+        run(K::Date, "[T].[Dia]", "=", value, Where([&](const Row& r) { return day && r.dia == *day; }));
         // A text that is not a number equals no number: it selects nothing, or is refused.
         const std::optional<double> number = PlainNumber(NumberLiteral(value));
         run(K::Other, "[T].[Valor]", "=", value,

@@ -3,7 +3,11 @@
 #include "report/reports/fquery.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <QTableView>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +27,8 @@
 #include "report/reports/tests/support/reports_fixture.h"
 #include "platform/win/clock.h"
 #include "platform/win/oledate.h"
+#include "platform/win/paths.h"
+#include "platform/win/testing/other_program.h"
 #include "platform/win/testing/raises.h"
 #include "platform/win/textformat.h"
 
@@ -144,6 +150,42 @@ protected:
         QApplication::processEvents();
     }
 
+    // A criterion composed, catalogued and named by keys and clicks; then `refuse` arranges the
+    // store's refusal and a click on "&Gravar" meets it.
+    static void RefusedSaveByKeys(FQuery& q, const std::function<void()>& refuse) {
+        ConditionByKeys(q, "[Venda].[Vendedor]", "=", "01", true);
+        QTest::mouseClick(q.CopySQLButton().Widget(), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_NE(q.ZmNome(), nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), q.ZmNome()->Widget());
+        Type("recusado");
+        refuse();
+        QTest::mouseClick(q.BtnGravar().Widget(), Qt::LeftButton);
+        QApplication::processEvents();
+        dao::ClearFaults();
+    }
+
+    // How many errors ERRO.TXT holds (each begins a line with its number).
+    std::size_t Reports() const {
+        const std::string log = ErrorLog();
+        std::size_t count = 0;
+        for (std::size_t at = log.find("Nro.: "); at != std::string::npos; at = log.find("Nro.: ", at + 1)) ++count;
+        return count;
+    }
+
+    // Back to a program that has not started, for the next row of a table.
+    void StartAgain() {
+        if (QueryWindow().IsLoaded()) QueryWindow().Drop();
+        window_->Drop();
+        window_.reset();
+        FecharBDLoja();
+        ResetReportState();
+        ResetProgramState();
+        forms::App().ResetForTests();
+        boxes_.shown.clear();
+        std::filesystem::remove("ERRO.TXT");
+    }
+
     // Makes the grid row whose name is `nome` current.
     void PickSaved(FQuery& q, const std::string& nome) {
         for (int row = 0; row < q.Table1().RowCount(); ++row) {
@@ -195,7 +237,7 @@ TEST_F(FQueryTest, ConditionsOfEachKindAndTheirMessages) {
     Add(q, "[Venda].[Total Venda]", ">", "12,5");
     EXPECT_EQ(q.cCriteria().Text(),
               "[Venda].[Vendedor] = '01'\r\nAnd [Venda].[Maquina] Like '*CAIXA*'\r\nAnd [Venda].[Data Venda] >= "
-              "CDate(Format(\"2/3/2000\",\"D/M/YYYY\"))\r\n Or [Venda].[Data Venda] < CDate(\"02/03/2000 10:00:00\")\r\nAnd "
+              "CDate(Format(\"2/3/2000\",\"D/M/YYYY\"))\r\n Or [Venda].[Data Venda] < CDate(\"02/03/2000 10:00\")\r\nAnd "
               "[Venda].[Total Venda] > 12.5");
     EXPECT_TRUE(boxes_.shown.empty());
     EXPECT_TRUE(q.cField().HasFocus());
@@ -207,17 +249,18 @@ TEST_F(FQueryTest, ConditionsOfEachKindAndTheirMessages) {
     EXPECT_EQ(boxes_.shown.back().style, forms::mb::Exclamation);
     EXPECT_TRUE(q.cValue().HasFocus());
     EXPECT_EQ(q.cCriteria().Text(), "");
-    Add(q, "[Venda].[Total Venda]", "=", "", false);
-    EXPECT_EQ(LastMessage(), "Conteúdo inválido !");
-    EXPECT_EQ(q.cCriteria().Text(), "");
+    std::size_t shown = boxes_.shown.size();
+    Add(q, "[Venda].[Total Venda]", "=", "", false);   // the Or button adds it
+    EXPECT_EQ(boxes_.shown.size(), shown);
+    EXPECT_EQ(q.cCriteria().Text(), "[Venda].[Total Venda] = ");
     q.ClearButton_Click();
-    const std::size_t shown = boxes_.shown.size();
+    shown = boxes_.shown.size();
     Add(q, "[Venda].[Data Venda]", "=", "31/02/2000");
     Add(q, "[Venda].[Data Venda]", "=", "ontem", false);
-    ASSERT_EQ(boxes_.shown.size(), shown + 2);
+    ASSERT_EQ(boxes_.shown.size(), shown + 1);
     EXPECT_EQ(boxes_.shown[shown].text, "Data Inválida !");
-    EXPECT_EQ(boxes_.shown[shown + 1].text, "Data Inválida !");
-    EXPECT_EQ(q.cCriteria().Text(), "");
+    EXPECT_EQ(q.cCriteria().Text(), "[Venda].[Data Venda] = CDate(Format(\"ontem\",\"D/M/YYYY\"))");
+    q.ClearButton_Click();
     // Nothing without a field.
     q.cField().SetListIndex(-1);
     q.cValue().SetText("5");
@@ -778,6 +821,222 @@ TEST_F(FQueryTest, BuildPreviewSaveAndTakeAgainAfterARestart) {
     window_->BtnSelecionar_Click();
     EXPECT_EQ(window_->TbCriterio().RowCount(), 4);
     EXPECT_EQ(window_->TbCriterio().CellText(0, 0), "VENDEDOR TRÊS");
+}
+
+// A save the store refuses (another station holds the criteria locked, or gave a criterion the
+// same number first) closes the criteria and the data-folder set after its one report. Cancelar,
+// Esc or the window's close then go on without a second report and without ending the program:
+// Cancelar and Esc show the grid again, refreshed from the file.
+TEST_F(FQueryTest, LeavingTheEditAfterARefusedSaveShowsTheGridAgain) {
+    enum class Leave { Esc, Cancelar, Close };
+    struct Row {
+        const char* what;
+        long number;
+        bool otherStation;   // a real lock held by another process; else the engine's fault
+        Leave leave;
+    };
+    // The other station: a connection of its own to the data folder's BD2.MDB, holding the write
+    // lock once asked. Made before this process opens the file.
+    const std::filesystem::path bd2 = win::HostPath("F:\\LOJA01\\BD2.MDB");
+    sqlite3* station = nullptr;
+    win::testing::OtherProgram other({[&station, bd2] {
+        return sqlite3_open(bd2.c_str(), &station) == SQLITE_OK &&
+               sqlite3_exec(station, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }});
+    const std::vector<Row> rows = {
+        {"locked by another station, Esc", 3260, true, Leave::Esc},
+        {"the same number given by another station, Cancelar", 3022, false, Leave::Cancelar},
+        {"locked, Esc", 3260, false, Leave::Esc},
+        {"the same number, the window closed", 3022, false, Leave::Close},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FQuery& q = OpenBuilderByKeys();
+        Activate(q);
+        RefusedSaveByKeys(q, [&] {
+            if (row.otherStation) {
+                ASSERT_TRUE(other.Next());
+            } else {
+                dao::InjectFault(row.number, "Update", "F:\\LOJA01\\BD2.MDB");
+            }
+        });
+        if (row.otherStation) {
+            EXPECT_TRUE(other.End());
+        }
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_TRUE(boxes_.shown[0].text.starts_with("Ocorreu um Erro de Sistema !")) << boxes_.shown[0].text;
+        EXPECT_NE(ErrorLog().find("Nro.: " + std::to_string(row.number) + " Tela -> Query BtnGravar"), std::string::npos)
+            << ErrorLog();
+        EXPECT_FALSE(BancoBD2Loja.IsOpen());
+        switch (row.leave) {
+            case Leave::Esc: Press(Qt::Key_Escape); break;
+            case Leave::Cancelar:
+                QTest::mouseClick(q.BtnCancelar().Widget(), Qt::LeftButton);
+                QApplication::processEvents();
+                break;
+            case Leave::Close:
+                q.Widget()->close();
+                QApplication::processEvents();
+                break;
+        }
+        EXPECT_FALSE(forms::App().EndRequested());
+        EXPECT_EQ(boxes_.shown.size(), 1u) << boxes_.shown.back().text;
+        EXPECT_EQ(Reports(), 1u) << ErrorLog();
+        if (row.leave == Leave::Close) {
+            EXPECT_FALSE(q.IsLoaded());
+        } else {
+            ASSERT_TRUE(q.IsLoaded());
+            EXPECT_TRUE(q.Table1().Visible());
+            EXPECT_FALSE(q.BtnGravar().Visible());
+            EXPECT_TRUE(q.FrameSuperior().Enabled());
+            EXPECT_EQ(QApplication::focusWidget(), q.Table1().Widget());
+            ASSERT_EQ(q.Table1().RowCount(), 3);
+            EXPECT_EQ(q.Table1().CellText(0, 1), "ACIMA DE 300");
+        }
+        EXPECT_EQ(Saved("R001"), (std::vector<std::string>{"1 VENDAS DE ABRIL", "2 CONCLUIDAS", "3 ACIMA DE 300"}));
+        StartAgain();
+    }
+}
+
+// Once a refused save has closed the data-folder set, each button that checks a right, a double
+// click and Enter on the grid report the error under their own routine and end; the builder
+// stays, nothing is handed back, and the program goes on.
+TEST_F(FQueryTest, AfterTheDataSetClosedEachButtonReportsItsErrorAndTheProgramGoesOn) {
+    struct Row {
+        const char* rotina;
+        std::function<void(FQuery&)> act;
+    };
+    const auto click = [](controls::threed::Button3D& (FQuery::*button)() const) {
+        return [button](FQuery& q) {
+            QTest::mouseClick((q.*button)().Widget(), Qt::LeftButton);
+            QApplication::processEvents();
+        };
+    };
+    const auto onFirstRow = [](FQuery& q) {
+        QTableView& view = q.Table1().View();
+        return view.visualRect(view.model()->index(0, 1)).center();
+    };
+    const std::vector<Row> rows = {
+        {"RunQueryButton", click(&FQuery::RunQueryButton)},
+        {"RunQueryButton", click(&FQuery::ShowSQLButton)},
+        {"CopySQLButton", click(&FQuery::CopySQLButton)},
+        {"BtnAlterar", click(&FQuery::BtnAlterar)},
+        {"BtnExcluir", click(&FQuery::BtnExcluir)},
+        {"Table1 DblClick",
+         [&](FQuery& q) {
+             QTest::mouseClick(q.Table1().View().viewport(), Qt::LeftButton, {}, onFirstRow(q));
+             QTest::mouseDClick(q.Table1().View().viewport(), Qt::LeftButton, {}, onFirstRow(q));
+         }},
+        {"Table1 KeyUp",
+         [&](FQuery& q) {
+             QTest::mouseClick(q.Table1().View().viewport(), Qt::LeftButton, {}, onFirstRow(q));
+             Press(Qt::Key_Return);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rotina);
+        FQuery& q = OpenBuilderByKeys();
+        Activate(q);
+        RefusedSaveByKeys(q, [] { dao::InjectFault(3260, "Update", "F:\\LOJA01\\BD2.MDB"); });
+        Press(Qt::Key_Escape);
+        ASSERT_TRUE(q.Table1().Visible());
+        boxes_.shown.clear();
+        row.act(q);
+        QApplication::processEvents();
+        EXPECT_FALSE(forms::App().EndRequested());
+        EXPECT_TRUE(q.IsLoaded());
+        EXPECT_EQ(RetornoCriterio, "N");
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_TRUE(boxes_.shown[0].text.ends_with(std::string("Rotina -> ") + row.rotina)) << boxes_.shown[0].text;
+        EXPECT_NE(ErrorLog().find(std::string("Nro.: 91 Tela -> Query ") + row.rotina), std::string::npos) << ErrorLog();
+        EXPECT_EQ(Reports(), 2u) << ErrorLog();
+        EXPECT_EQ(Saved("R001").size(), 3u);
+        StartAgain();
+    }
+}
+
+// The Or button adds what the And button refuses, as the user typed it: a blank value on a number
+// field, and a text that is no date on a date field (inside CDate(Format(...)), its double quotes
+// doubled so that the criterion keeps it as one string). E&xecutar hands it back, and the report's
+// run refuses it with the criterion message; the program goes on.
+TEST_F(FQueryTest, TheOrButtonAddsWhatTheAndButtonRefusesAndTheRunRefusesIt) {
+    struct Row {
+        const char* field;
+        const char* value;
+        const char* refusal;     // the And button's message
+        const char* condition;   // what the Or button adds
+        const char* criterion;   // the criterion handed back
+    };
+    const std::vector<Row> rows = {
+        {"[Venda].[Total Venda]", "", "Conteúdo inválido !", "[Venda].[Total Venda] = ",
+         " Where ([Venda].[Total Venda]=)"},
+        {"[Venda].[Data Venda]", "ontem", "Data Inválida !",
+         "[Venda].[Data Venda] = CDate(Format(\"ontem\",\"D/M/YYYY\"))",
+         " Where ([Venda].[Data Venda]=CDate(Format(\"ontem\",\"D/M/YYYY\")))"},
+        {"[Venda].[Data Venda]", "o \"dia\" 2", "Data Inválida !",
+         "[Venda].[Data Venda] = CDate(Format(\"o \"\"dia\"\" 2\",\"D/M/YYYY\"))",
+         " Where ([Venda].[Data Venda]=CDate(Format(\"o \"\"dia\"\" 2\",\"D/M/YYYY\")))"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        FQuery& q = OpenBuilderByKeys();
+        Activate(q);
+        ConditionByKeys(q, row.field, "=", row.value, true);
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_EQ(boxes_.shown[0].text, row.refusal);
+        EXPECT_EQ(q.cCriteria().Text(), "");
+        boxes_.shown.clear();
+        QTest::mouseClick(q.ORButton().Widget(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+        EXPECT_EQ(q.cCriteria().Text(), row.condition);
+        QTest::mouseClick(q.RunQueryButton().Widget(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(q.IsLoaded());
+        EXPECT_EQ(TextoCriterio, row.criterion);
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_TRUE(boxes_.shown[0].text.starts_with("Ocorreu um Erro na montagem do Critério:\r")) << boxes_.shown[0].text;
+        EXPECT_EQ(Preview(), nullptr);
+        EXPECT_EQ(ErrorLog(), "");
+        EXPECT_FALSE(forms::App().EndRequested());
+        EXPECT_TRUE(BancoProdutoLoja.IsOpen());
+        StartAgain();
+    }
+}
+
+// A date typed in the short-date form, with or without a time, reaches the criterion as typed; a
+// date typed with dots or dashes is written so that the run reads the day the builder read.
+// Either way the report is narrowed to the sales the user means.
+TEST_F(FQueryTest, ADateInTheShortDateFormGoesInAsTyped) {
+    struct Row {
+        const char* typed;
+        const char* condition;
+        const char* sales;   // the same sales written by hand
+    };
+    const std::vector<Row> rows = {
+        {"02/03/2000 10:00", "[Venda].[Data Venda] >= CDate(\"02/03/2000 10:00\")", "[Data Venda] >= #3/2/2000 10:00#"},
+        {"2/3/2000 9:30:15", "[Venda].[Data Venda] >= CDate(\"2/3/2000 9:30:15\")", "[Data Venda] >= #3/2/2000 9:30:15#"},
+        {"02/03/2000", "[Venda].[Data Venda] >= CDate(Format(\"02/03/2000\",\"D/M/YYYY\"))", "[Data Venda] >= #3/2/2000#"},
+        {"02/03/00", "[Venda].[Data Venda] >= CDate(Format(\"02/03/00\",\"D/M/YYYY\"))", "[Data Venda] >= #3/2/2000#"},
+        {"02.03.2000 10:00", "[Venda].[Data Venda] >= CDate(\"02/03/2000 10:00:00\")", "[Data Venda] >= #3/2/2000 10:00#"},
+        {"2-3-2000", "[Venda].[Data Venda] >= CDate(Format(\"2/3/2000\",\"D/M/YYYY\"))", "[Data Venda] >= #3/2/2000#"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        FQuery& q = OpenBuilderByKeys();
+        Activate(q);
+        ConditionByKeys(q, "[Venda].[Data Venda]", ">=", row.typed, true);
+        EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+        EXPECT_EQ(q.cCriteria().Text(), row.condition);
+        QTest::mouseClick(q.RunQueryButton().Widget(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+        ASSERT_NE(Preview(), nullptr);
+        const long expected = CountOf("F:\\LOJA01\\Produto.MDB", std::string("SELECT Count(*) FROM Venda WHERE ") + row.sales);
+        EXPECT_GT(expected, 0);
+        EXPECT_EQ(CountOf("F:\\LOJA01\\Produto.MDB", "SELECT Count(*) FROM Relato001"), expected) << TextoCriterio;
+        StartAgain();
+    }
 }
 
 }  // namespace
