@@ -15,8 +15,6 @@ std::optional<dao::DBEngine>& EngineSlot() {
     return engine;
 }
 
-constexpr long kObjectNotSet = 91;
-
 template <class W>
 W* MakeHiddenChild(QWidget* parent) {
     auto widget = std::make_unique<W>(parent);
@@ -71,7 +69,7 @@ void DataControl::Refresh() {
 }
 
 dao::Recordset& DataControl::Recordset() {
-    if (!recordset_) win::Raise(kObjectNotSet, Name());
+    if (!recordset_) win::Raise(win::err::ObjectNotSet, Name());
     return *recordset_;
 }
 
