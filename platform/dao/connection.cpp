@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <system_error>
 
 #include "platform/dao/catalog.h"
@@ -26,6 +27,17 @@ namespace dao {
 namespace {
 
 constexpr int kLockAttempts = 20;
+
+// Every connection of the process, for ReleaseEveryConnection.
+struct LiveConnections {
+    std::mutex mutex;
+    std::vector<Connection*> connections;
+};
+
+LiveConnections& Live() {
+    static LiveConnections* live = std::make_unique<LiveConnections>().release();   // outlives static connections
+    return *live;
+}
 
 std::string ConnectionKey(const std::filesystem::path& host, bool readOnly) {
     std::error_code ec;
@@ -196,9 +208,16 @@ Connection::Connection(std::shared_ptr<EngineState> engine, std::filesystem::pat
     : engine_(std::move(engine)),
       hostPath_(std::move(hostPath)),
       windowsPath_(std::move(windowsPath)),
-      readOnly_(readOnly) {}
+      readOnly_(readOnly) {
+    const std::lock_guard lock(Live().mutex);
+    Live().connections.push_back(this);
+}
 
 Connection::~Connection() {
+    {
+        const std::lock_guard lock(Live().mutex);
+        std::erase(Live().connections, this);
+    }
     sqlite3_finalize(schemaVersion_);
     if (db_ != nullptr) sqlite3_close_v2(db_);
     if (lockFd_ >= 0) {
@@ -208,6 +227,33 @@ Connection::~Connection() {
         close(lockFd_);
     }
     if (auto engine = engine_.lock()) engine->Forget(*this);
+}
+
+void Connection::ReleaseForEnd(std::vector<std::filesystem::path>& lockFiles) {
+    // Another thread's connection may be inside a statement: only its lock is dropped, and its file
+    // stays whole as a killed process leaves it.
+    if (db_ != nullptr && std::this_thread::get_id() == owner_ && sqlite3_get_autocommit(db_) == 0) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (lockFd_ < 0) return;
+    close(lockFd_);
+    lockFd_ = -1;
+    lockFiles.push_back(LockFilePath(hostPath_));
+}
+
+void ReleaseEveryConnection() {
+    std::vector<std::filesystem::path> lockFiles;
+    {
+        const std::lock_guard lock(Live().mutex);
+        for (Connection* connection : Live().connections) connection->ReleaseForEnd(lockFiles);
+    }
+    // As the last holder's destructor does: a file whose byte 0 no one else locks is removed.
+    for (const std::filesystem::path& path : lockFiles) {
+        const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (LockFileByte(fd, F_WRLCK, 0)) unlink(path.c_str());
+        close(fd);
+    }
 }
 
 void Connection::CheckOwner() const {

@@ -205,6 +205,11 @@ public:
     // open transaction has read: its end detaches them.
     void DetachFiles();
 
+    // For a process that ends at once (ReleaseEveryConnection): the transaction open on the
+    // connection rolled back when the calling thread owns it, and the hold on the lock file
+    // dropped; the lock file's path is added to `lockFiles`.
+    void ReleaseForEnd(std::vector<std::filesystem::path>& lockFiles);
+
 private:
     friend class EngineState;
     friend class AttachedRead;
@@ -474,6 +479,11 @@ void RequireEngineFile(const std::filesystem::path& hostPath, std::string_view w
 // True when another open file description holds byte 0 of `hostPath`'s lock file, i.e. some
 // engine has the database open (file operations refuse to rename or delete it then).
 bool FileHeldOpen(const std::filesystem::path& hostPath);
+
+// For a process about to end without unwinding its stack (an end signal, see forms::Application):
+// every connection of the process releases its file (Connection::ReleaseForEnd), and each lock
+// file no other process holds is removed. Nothing of the engine may be used afterwards.
+void ReleaseEveryConnection();
 
 // The lock file beside a database file.
 std::filesystem::path LockFilePath(const std::filesystem::path& hostPath);
