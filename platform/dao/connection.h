@@ -316,8 +316,9 @@ public:
     // The connection of the file at `windowsPath`, opened now or shared with the objects that have
     // it open already. Raises 68/52/76 for a bad drive or name, 3044 for a missing folder, 3024 for a
     // missing file, 3045 when the file is open exclusively elsewhere (or elsewhere at all, for an
-    // exclusive open), 3343 for a file that is not a readable database of the engine's own (see
-    // RequireEngineFile), 3031 for a wrong password.
+    // exclusive open), 3343 for a file that is not a readable database of the engine's own, 3051 for
+    // one of its own that another program holds in WAL mode (see RequireEngineFile), 3031 for a
+    // wrong password.
     std::shared_ptr<Connection> Connect(std::string_view windowsPath, bool exclusive, bool readOnly,
                                         std::string_view password);
     // The connection already open on that file, or null.
@@ -473,7 +474,9 @@ inline constexpr std::int32_t kApplicationId = 0x5A4D4442;
 // Sets kApplicationId on an open SQLite handle; false when the file could not be written.
 bool MarkEngineFile(sqlite3* db);
 // Raises 3343 (with `windowsPath` in its text) unless `hostPath` is the engine's (see above);
-// 3187 when the file is locked past `busyTimeoutMs` while its mark is read.
+// 3187 when the file is locked past `busyTimeoutMs` while its mark is read. A file with the engine's
+// mark that another program switched to WAL mode is switched back to rollback journalling when
+// nothing else has it open, and raises 3051 when something has (never 3343: it is not damaged).
 void RequireEngineFile(const std::filesystem::path& hostPath, std::string_view windowsPath, int busyTimeoutMs);
 
 // True when another open file description holds byte 0 of `hostPath`'s lock file, i.e. some
