@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     // First, before any thread: printing and PDF files reuse their page buffers (page_buffers.h).
     controls::report::KeepPageBuffersInTheHeap();
     forms::WindowSystem windowSystem(argc, argv);
+    // A logout or shutdown ends the program as an orderly close does.
+    forms::App().WatchEndSignals();
     report::upgrade::InstallUpgrade();
     report::reports::InstallReports();
     report::consolidation::InstallConsolidation();

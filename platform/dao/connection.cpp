@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <system_error>
 
 #include "platform/dao/catalog.h"
@@ -26,6 +27,17 @@ namespace dao {
 namespace {
 
 constexpr int kLockAttempts = 20;
+
+// Every connection of the process, for ReleaseEveryConnection.
+struct LiveConnections {
+    std::mutex mutex;
+    std::vector<Connection*> connections;
+};
+
+LiveConnections& Live() {
+    static LiveConnections* live = std::make_unique<LiveConnections>().release();   // outlives static connections
+    return *live;
+}
 
 std::string ConnectionKey(const std::filesystem::path& host, bool readOnly) {
     std::error_code ec;
@@ -47,8 +59,9 @@ void ExecOrFail(Connection& connection, const char* sql, Operation op) {
 std::string MarkSql() { return "PRAGMA application_id=" + std::to_string(kApplicationId); }
 
 // What a file's header says of its maker, read as plain bytes (SQLite would take locks, and in
-// read-write mode play back a journal, before anything could be checked).
-enum class HeaderMark { Foreign, Engine, Unmarked };
+// read-write mode play back a journal, before anything could be checked). EngineInWal: a file with
+// the engine's mark that another program switched to WAL mode.
+enum class HeaderMark { Foreign, Engine, Unmarked, EngineInWal };
 
 HeaderMark ReadHeaderMark(const std::filesystem::path& hostPath) {
     // SQLite's file header: the magic text, the write and read versions at 18 and 19 (1 for a
@@ -59,14 +72,31 @@ HeaderMark ReadHeaderMark(const std::filesystem::path& hostPath) {
     if (fd < 0) return HeaderMark::Foreign;
     const ssize_t read = pread(fd, header.data(), header.size(), 0);
     close(fd);
+    const bool rollbackJournal = header[18] == 1 && header[19] == 1;
+    const bool wal = header[18] == 2 && header[19] == 2;
     if (read != static_cast<ssize_t>(header.size()) || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0 ||
-        header[18] != 1 || header[19] != 1) {
+        !(rollbackJournal || wal)) {
         return HeaderMark::Foreign;
     }
     const std::uint32_t id = std::uint32_t{header[68]} << 24 | std::uint32_t{header[69]} << 16 |
                              std::uint32_t{header[70]} << 8 | std::uint32_t{header[71]};
-    if (id == static_cast<std::uint32_t>(kApplicationId)) return HeaderMark::Engine;
-    return id == 0 ? HeaderMark::Unmarked : HeaderMark::Foreign;
+    if (id == static_cast<std::uint32_t>(kApplicationId)) return wal ? HeaderMark::EngineInWal : HeaderMark::Engine;
+    // An unmarked file in WAL mode cannot be told from another program's without changing it.
+    return id == 0 && rollbackJournal ? HeaderMark::Unmarked : HeaderMark::Foreign;
+}
+
+// A file of the engine's that another program left in WAL mode (the mode is kept in the file) is
+// switched back to rollback journalling, its log checkpointed into it, which SQLite does only for
+// a connection that has the file alone. With any other connection on it (another program's, or
+// another engine's) 3051 names the file, which is left as it is.
+void TakeBackFromWal(const std::filesystem::path& hostPath, std::string_view windowsPath, int busyTimeoutMs) {
+    RawDb db;
+    if (sqlite3_open_v2(hostPath.c_str(), &db.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        RaiseJet(jet::HeldInAnotherMode, windowsPath);
+    }
+    sqlite3_busy_timeout(db.db, busyTimeoutMs);
+    Statement mode(db.db, "PRAGMA journal_mode=DELETE");
+    if (mode.StepCode() != SQLITE_ROW || mode.Text(0) != "delete") RaiseJet(jet::HeldInAnotherMode, windowsPath);
 }
 
 // The file as a read-only URI; `immutable` reads it as it lies, without locks or journal.
@@ -104,7 +134,11 @@ int ProbeHiddenCatalog(const std::filesystem::path& hostPath, int busyTimeoutMs,
 bool MarkEngineFile(sqlite3* db) { return sqlite3_exec(db, MarkSql().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 void RequireEngineFile(const std::filesystem::path& hostPath, std::string_view windowsPath, int busyTimeoutMs) {
-    const HeaderMark mark = ReadHeaderMark(hostPath);
+    HeaderMark mark = ReadHeaderMark(hostPath);
+    if (mark == HeaderMark::EngineInWal) {
+        TakeBackFromWal(hostPath, windowsPath, busyTimeoutMs);
+        mark = ReadHeaderMark(hostPath);
+    }
     if (mark == HeaderMark::Engine) return;
     if (mark == HeaderMark::Foreign) RaiseJet(jet::DatabaseNotRecognised, windowsPath);
     RawDb probe;
@@ -196,9 +230,16 @@ Connection::Connection(std::shared_ptr<EngineState> engine, std::filesystem::pat
     : engine_(std::move(engine)),
       hostPath_(std::move(hostPath)),
       windowsPath_(std::move(windowsPath)),
-      readOnly_(readOnly) {}
+      readOnly_(readOnly) {
+    const std::lock_guard lock(Live().mutex);
+    Live().connections.push_back(this);
+}
 
 Connection::~Connection() {
+    {
+        const std::lock_guard lock(Live().mutex);
+        std::erase(Live().connections, this);
+    }
     sqlite3_finalize(schemaVersion_);
     if (db_ != nullptr) sqlite3_close_v2(db_);
     if (lockFd_ >= 0) {
@@ -208,6 +249,33 @@ Connection::~Connection() {
         close(lockFd_);
     }
     if (auto engine = engine_.lock()) engine->Forget(*this);
+}
+
+void Connection::ReleaseForEnd(std::vector<std::filesystem::path>& lockFiles) {
+    // Another thread's connection may be inside a statement: only its lock is dropped, and its file
+    // stays whole as a killed process leaves it.
+    if (db_ != nullptr && std::this_thread::get_id() == owner_ && sqlite3_get_autocommit(db_) == 0) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (lockFd_ < 0) return;
+    close(lockFd_);
+    lockFd_ = -1;
+    lockFiles.push_back(LockFilePath(hostPath_));
+}
+
+void ReleaseEveryConnection() {
+    std::vector<std::filesystem::path> lockFiles;
+    {
+        const std::lock_guard lock(Live().mutex);
+        for (Connection* connection : Live().connections) connection->ReleaseForEnd(lockFiles);
+    }
+    // As the last holder's destructor does: a file whose byte 0 no one else locks is removed.
+    for (const std::filesystem::path& path : lockFiles) {
+        const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (LockFileByte(fd, F_WRLCK, 0)) unlink(path.c_str());
+        close(fd);
+    }
 }
 
 void Connection::CheckOwner() const {

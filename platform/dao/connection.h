@@ -205,6 +205,11 @@ public:
     // open transaction has read: its end detaches them.
     void DetachFiles();
 
+    // For a process that ends at once (ReleaseEveryConnection): the transaction open on the
+    // connection rolled back when the calling thread owns it, and the hold on the lock file
+    // dropped; the lock file's path is added to `lockFiles`.
+    void ReleaseForEnd(std::vector<std::filesystem::path>& lockFiles);
+
 private:
     friend class EngineState;
     friend class AttachedRead;
@@ -311,8 +316,9 @@ public:
     // The connection of the file at `windowsPath`, opened now or shared with the objects that have
     // it open already. Raises 68/52/76 for a bad drive or name, 3044 for a missing folder, 3024 for a
     // missing file, 3045 when the file is open exclusively elsewhere (or elsewhere at all, for an
-    // exclusive open), 3343 for a file that is not a readable database of the engine's own (see
-    // RequireEngineFile), 3031 for a wrong password.
+    // exclusive open), 3343 for a file that is not a readable database of the engine's own, 3051 for
+    // one of its own that another program holds in WAL mode (see RequireEngineFile), 3031 for a
+    // wrong password.
     std::shared_ptr<Connection> Connect(std::string_view windowsPath, bool exclusive, bool readOnly,
                                         std::string_view password);
     // The connection already open on that file, or null.
@@ -468,12 +474,19 @@ inline constexpr std::int32_t kApplicationId = 0x5A4D4442;
 // Sets kApplicationId on an open SQLite handle; false when the file could not be written.
 bool MarkEngineFile(sqlite3* db);
 // Raises 3343 (with `windowsPath` in its text) unless `hostPath` is the engine's (see above);
-// 3187 when the file is locked past `busyTimeoutMs` while its mark is read.
+// 3187 when the file is locked past `busyTimeoutMs` while its mark is read. A file with the engine's
+// mark that another program switched to WAL mode is switched back to rollback journalling when
+// nothing else has it open, and raises 3051 when something has (never 3343: it is not damaged).
 void RequireEngineFile(const std::filesystem::path& hostPath, std::string_view windowsPath, int busyTimeoutMs);
 
 // True when another open file description holds byte 0 of `hostPath`'s lock file, i.e. some
 // engine has the database open (file operations refuse to rename or delete it then).
 bool FileHeldOpen(const std::filesystem::path& hostPath);
+
+// For a process about to end without unwinding its stack (an end signal, see forms::Application):
+// every connection of the process releases its file (Connection::ReleaseForEnd), and each lock
+// file no other process holds is removed. Nothing of the engine may be used afterwards.
+void ReleaseEveryConnection();
 
 // The lock file beside a database file.
 std::filesystem::path LockFilePath(const std::filesystem::path& hostPath);

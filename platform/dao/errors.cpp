@@ -45,6 +45,8 @@ constexpr std::array kJetTexts{
                   "and that you are connected to the server on which the file resides."},
     JetText{3045, "Could not use '{s}'; file already in use."},
     JetText{3046, "Could not save; currently locked by another user."},
+    JetText{3051, "The database engine cannot open the file '{s}'. It is already opened exclusively by another "
+                  "user, or you need permission to view its data."},
     JetText{3058, "Index or primary key cannot contain a Null value."},
     JetText{3078, "The database engine cannot find the input table or query '{s}'. Make sure it "
                   "exists and that its name is spelled correctly."},

@@ -31,6 +31,8 @@ inline constexpr long DiskError = 3043;
 inline constexpr long InvalidPath = 3044;
 inline constexpr long FileInUse = 3045;
 inline constexpr long CantSave = 3046;
+// A file of the engine's that another program holds open in a journal mode the engine does not use.
+inline constexpr long HeldInAnotherMode = 3051;
 inline constexpr long NullInKey = 3058;
 inline constexpr long InputTableNotFound = 3078;
 inline constexpr long InvalidName = 3125;

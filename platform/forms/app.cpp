@@ -3,17 +3,22 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileSystemWatcher>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/dao/connection.h"
 #include "platform/forms/window.h"
 #include "platform/win/paths.h"
 
@@ -35,6 +40,24 @@ std::filesystem::path InstanceFile(const std::string& key, const char* suffix) {
     for (char c : key) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return win::MachineRoot() / (name + suffix);
 }
+
+// The end signals' state: what a signal handler may touch is a lock-free atomic, a sig_atomic_t
+// and write(2).
+std::atomic<bool> endSignalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+volatile std::sig_atomic_t endSignal = 0;
+int endPipe[2] = {-1, -1};
+
+extern "C" void OnEndSignal(int signal) {
+    const int savedErrno = errno;
+    endSignal = signal;
+    endSignalled.store(true, std::memory_order_relaxed);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(endPipe[1], &byte, 1);  // a full pipe has one already
+    errno = savedErrno;
+}
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
 
 }  // namespace
 
@@ -141,6 +164,38 @@ void Application::End() {
     if (looping_) QCoreApplication::exit(0);
 }
 
+void Application::WatchEndSignals() {
+    if (endSignalNotifier_ || ::pipe2(endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    endSignalNotifier_ = std::make_unique<QSocketNotifier>(endPipe[0], QSocketNotifier::Read);
+    QObject::connect(endSignalNotifier_.get(), &QSocketNotifier::activated, [this] { EndIfSignalled(); });
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kEndSignals) sigaddset(&action.sa_mask, signal);
+    for (const int signal : kEndSignals) ::sigaction(signal, &action, nullptr);
+}
+
+const std::atomic<bool>& Application::EndSignalled() { return endSignalled; }
+
+void Application::EndIfSignalled() {
+    if (!endSignalled.load(std::memory_order_relaxed)) return;
+    endRequested_ = true;
+    dao::ReleaseEveryConnection();
+    // The process ends as the signal's own action ends it, so that whoever sent it sees so.
+    const int signal = endSignal;
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    sigaddset(&unblocked, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+}
+
 int Application::Run() {
     if (loaded_.empty() || endRequested_) return 0;
     QApplication::setQuitOnLastWindowClosed(false);
@@ -205,6 +260,7 @@ WindowSystem::WindowSystem(int& argc, char** argv) : application_(std::make_uniq
 void Application::ReleaseQtObjects() {
     graveyard_.clear();
     instanceWatcher_.reset();
+    endSignalNotifier_.reset();
 }
 
 // The windows still loaded go with the window system, before the QApplication: a window object

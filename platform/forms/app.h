@@ -6,16 +6,27 @@
 // drops every window without running their unload handlers (as the runtime's End statement
 // does), and stops the loop; the code that asked returns normally, and tests look at EndRequested().
 //
+// The end asked for from outside: once WatchEndSignals() ran, SIGTERM and SIGHUP (a desktop logout,
+// a shutdown) end the program as an orderly close does. The signal handler only marks the request
+// and writes a byte to a pipe; the program ends at the next point where nothing is half done: the
+// event loop (the pipe's notifier), a yield (DoEvents), a message box, or a trap about to handle an
+// error (a statement running when the signal came is interrupted through EndSignalled(), the stop
+// flag of the program's engine). There EndIfSignalled() rolls back the open transactions, closes
+// the database files (their lock files go) and ends the process by the signal it received, without
+// returning to the code that was running.
+//
 // Unloaded windows are destroyed only when no window handler is running (HandlerDepth() == 0),
 // so a window that unloads itself from its own click handler finishes that handler safely.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QApplication;
 class QFileSystemWatcher;
+class QSocketNotifier;
 
 namespace forms {
 
@@ -61,6 +72,13 @@ public:
     void End();
     bool EndRequested() const { return endRequested_; }
 
+    // Takes SIGTERM and SIGHUP over (once; needs the window system).
+    void WatchEndSignals();
+    // Set (only) by the signal handler.
+    static const std::atomic<bool>& EndSignalled();
+    // Where nothing is half done: when an end signal came, ends the process in order; else nothing.
+    void EndIfSignalled();
+
     // Turns the event loop until no window is loaded or End() was asked for.
     int Run();
 
@@ -95,6 +113,7 @@ private:
     std::vector<Window*> loaded_;
     std::vector<std::shared_ptr<void>> graveyard_;
     std::unique_ptr<QFileSystemWatcher> instanceWatcher_;
+    std::unique_ptr<QSocketNotifier> endSignalNotifier_;
     int instanceLock_ = -1;
     int instanceState_ = 0;   // 0 untested, 1 first instance, 2 a previous one runs
 };

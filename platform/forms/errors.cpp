@@ -4,6 +4,8 @@
 #include <cassert>
 #include <stdexcept>
 
+#include "platform/forms/app.h"
+
 namespace forms {
 
 void ErrObject::Set(const win::RuntimeError& error) {
@@ -146,6 +148,9 @@ void Procedure::Run(const StepHandler& handler) const {
             failure = InternalError({}, steps_[i].label);
         }
         if (failure) {
+            // An end signal interrupts the statement that was running: the program ends here
+            // instead of recovering from it.
+            App().EndIfSignalled();
             Err().Set(*failure);
             const Resume answer = handler(*failure, FailedStep(*this, i, steps_[i].label));
             Err().Clear();

@@ -226,10 +226,12 @@ MessageBoxes& MessageBoxesInForce() {
 void InstallMessageBoxes(MessageBoxes* boxes) { installedBoxes = boxes; }
 
 int MsgBox(const std::string& text, int style, const std::string& title) {
+    App().EndIfSignalled();   // no box once the program is asked to end
     return MessageBoxesInForce().Show(text, style, title.empty() ? App().Title() : title);
 }
 
 std::string InputBox(const std::string& prompt, const std::string& title, const std::string& initial) {
+    App().EndIfSignalled();
     return MessageBoxesInForce().Input(prompt, title.empty() ? App().Title() : title, initial).value_or("");
 }
 
@@ -253,6 +255,7 @@ void InstallEventPump(EventPump* pump) { installedPump = pump; }
 
 int DoEvents() {
     static QtEventPump qtPump;
+    App().EndIfSignalled();
     (installedPump ? *installedPump : static_cast<EventPump&>(qtPump)).DoEvents();
     App().CollectUnloaded();
     return static_cast<int>(App().LoadedWindows().size());

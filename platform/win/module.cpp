@@ -1,8 +1,17 @@
 #include "platform/win/module.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -11,7 +20,75 @@
 #include "platform/win/error.h"
 #include "platform/win/paths.h"
 
+extern char** environ;
+
 namespace win {
+
+namespace {
+
+// Whether the ELF file at `host` ends before what its headers say it holds: its program headers,
+// the bytes of a segment, or its section headers (which lie at the end of a library). A file that
+// is not an ELF file of this machine's class is left to the loader, which refuses it by itself.
+bool CutShort(const std::filesystem::path& host) {
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    ElfW(Ehdr) header{};
+    const bool elf = ::fstat(fd, &info) == 0 && ::pread(fd, &header, sizeof header, 0) == sizeof header &&
+                     std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32);
+    bool cut = false;
+    if (elf) {
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        const auto within = [size](std::uint64_t offset, std::uint64_t length) {
+            return offset <= size && length <= size - offset;
+        };
+        cut = !within(header.e_phoff, std::uint64_t{header.e_phnum} * header.e_phentsize) ||
+              (header.e_shoff != 0 && !within(header.e_shoff, std::uint64_t{header.e_shnum} * header.e_shentsize));
+        for (int i = 0; !cut && i < header.e_phnum; ++i) {
+            ElfW(Phdr) segment{};
+            const auto at = static_cast<off_t>(header.e_phoff + static_cast<std::uint64_t>(i) * header.e_phentsize);
+            cut = ::pread(fd, &segment, sizeof segment, at) != sizeof segment || !within(segment.p_offset, segment.p_filesz);
+        }
+    }
+    ::close(fd);
+    return cut;
+}
+
+// zm-try-load, beside this library.
+std::filesystem::path LoadTrier() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(&CutShort), &info) == 0 || info.dli_fname == nullptr) return {};
+    return std::filesystem::path(info.dli_fname).parent_path() / "zm-try-load";
+}
+
+}  // namespace
+
+bool LoadsInAChild(std::string_view windowsPath, std::chrono::milliseconds timeout) {
+    std::filesystem::path host;
+    try {
+        host = HostPath(windowsPath);
+    } catch (const RuntimeError&) {
+        return false;   // a path that names no file
+    }
+    if (CutShort(host)) return false;
+    std::string trier = LoadTrier().string();
+    std::string library = host.string();
+    char* argv[] = {trier.data(), library.data(), nullptr};
+    pid_t child = -1;
+    if (trier.empty() || ::posix_spawn(&child, trier.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return false;
+    }
+    return ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 Module Module::Load(std::string_view windowsPath, std::string* error) {
     Module module;
@@ -20,6 +97,10 @@ Module Module::Load(std::string_view windowsPath, std::string* error) {
         host = HostPath(windowsPath);
     } catch (const RuntimeError& e) {
         if (error != nullptr) *error = e.Description();
+        return module;
+    }
+    if (CutShort(host)) {
+        if (error != nullptr) *error = host.string() + ": file cut short";
         return module;
     }
     module.handle_ = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);

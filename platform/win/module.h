@@ -16,7 +16,9 @@ class Module {
 public:
     Module() = default;
     // Loads the library at a Windows path; an empty Module on failure, with the loader's text in
-    // `error` when given.
+    // `error` when given. A file shorter than its own headers say (a copy cut short) is refused
+    // before the loader maps it: the loader would map it past its end, and its first touch of a
+    // missing page would end the process.
     static Module Load(std::string_view windowsPath, std::string* error = nullptr);
 
     Module(Module&& other) noexcept;
@@ -35,6 +37,12 @@ public:
 private:
     void* handle_ = nullptr;
 };
+
+// Whether the library at a Windows path loads, tried in a process of its own (the program
+// zm-try-load beside this library) that ends within `timeout` or is ended: a file that would take
+// its process down as it loads takes only that one down. False also when the file is cut short,
+// missing, or the trial cannot be run. For a new library before it replaces a working one.
+bool LoadsInAChild(std::string_view windowsPath, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // The Windows path of the loaded module (library or executable) that contains `address`; "" when
 // no module does. A library uses it to find the files beside itself.

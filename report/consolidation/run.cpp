@@ -476,6 +476,8 @@ Resume Run::React(const win::RuntimeError& error, const forms::FailedStep& faile
         return Resume::Retry();
     }
     if (number == dao::jet::DatabaseNotRecognised) return Damaged(error, failed);
+    // A sound file another program holds in a mode the engine does not use: nothing to repair.
+    if (number == dao::jet::HeldInAnotherMode) return EndUnrepairable(error);
     if (number == win::err::PathNotFound && InStoreLoop(failed)) {
         return SkipStore("Diretório da Loja " + std::string(" ") + w_.LojaNome[w_.LinhaAtual] + " " + " está errado !");
     }
@@ -528,8 +530,8 @@ Resume Run::Damaged(const win::RuntimeError& error, const forms::FailedStep& fai
 }
 
 // Repairs `file`; false when the engine refuses it as not a database of its own (another program's
-// file, or one another program has put in WAL mode), which no repair and no new run mends. Any
-// other failure of the repair raises, to the handler.
+// file, or an unmarked one another program has put in WAL mode), which no repair and no new run
+// mends. Any other failure of the repair raises, to the handler.
 bool Run::Repair(const std::string& file) {
     // A plain try, inside the handler: a refused file becomes the answer false; any other error passes on.
     try {

@@ -40,6 +40,8 @@
 //                  transaction after a rollback and a message, from BeginTransaction again (from
 //                  OpenBackup when it was BACKUP.MDB itself); before it, BACKUP.MDB repaired once
 //                  and the run resumed at OpenBackup, a second time as any other error
+//   3051           a file another program holds in WAL mode: rolled back, the one error box
+//                  that names it, the run ended; nothing repaired
 //   76             inside the store loop: the store's folder named as wrong ("Diretório da
 //                  Loja ... está errado !"); the store skipped as below
 //   75             the run's own transaction and files released, "Compactação Imposibilitada!",

@@ -73,7 +73,12 @@ std::string ProgramFolder() {
 void SetProgramFolder(std::string folder) { ProgramFolderOverride() = std::move(folder); }
 
 dao::DBEngine& ProgramEngine() {
-    static dao::DBEngine engine;
+    static dao::DBEngine engine = [] {
+        dao::DBEngine made;
+        // A statement running when the program is asked to end is interrupted (app.h).
+        made.SetStopFlag(&forms::Application::EndSignalled());
+        return made;
+    }();
     return engine;
 }
 

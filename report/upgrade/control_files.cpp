@@ -9,9 +9,11 @@
 //      |yes
 //   line "Registrando <name>......", copy, RegOCX, line ends " OK"
 //
-// and yields between files. The copy replaces the SYSTEM copy by rename, so a library that a running
-// program has mapped is never overwritten in place. A line ends "OK" also when the registration
-// failed and said so.
+// and yields between files. Before a copy, the data copy is loaded in a process of its own: one
+// that does not load gets "Nao Pode Carregar o Arquivo !" and is not copied, its line is left
+// unfinished and the SYSTEM copy stays as it was. The copy replaces the SYSTEM copy by rename, so
+// a library that a running program has mapped is never overwritten in place. A line ends "OK" also
+// when the registration failed and said so.
 //
 // The SYSTEM copy's date is what marks a file as done, so it is the last thing written:
 //   1. the copy lands dated one second before the data copy's date, read just before it;
@@ -92,6 +94,7 @@ private:
     std::string SystemCopy() const { return sistema_ + Name(); }
     std::string DataCopy() const { return PastaDados + "\\" + Name(); }
     void CopyHeldBack();
+    void SkipUnlessLoadable(StepFlow& flow, forms::Target done) const;
     void MarkDone() const { win::SetFileModified(SystemCopy(), dataDate_); }
 
     std::string sistema_;
@@ -133,6 +136,7 @@ void Deployment::AddFileBody(forms::StepList& steps) {
         if (!(forms::FileDateTime(SystemCopy()) < forms::FileDateTime(DataCopy()))) flow.GoTo(done);
     });
     steps.Add("file.line", [this](StepFlow&) { AddSelected("Registrando " + Name() + kDots); });
+    steps.Add("file.loads", [this, done](StepFlow& flow) { SkipUnlessLoadable(flow, done); });
     steps.Add("file.copy", [this](StepFlow&) { CopyHeldBack(); });
     steps.Add("file.register", [this](StepFlow&) { RegOCX(SystemCopy()); });
     steps.Add("file.mark", [this](StepFlow&) { MarkDone(); });
@@ -141,6 +145,7 @@ void Deployment::AddFileBody(forms::StepList& steps) {
         flow.GoTo(done);
     });
     steps.Add("file.absent", [this](StepFlow&) { AddSelected("Registrando " + Name() + kDots); });
+    steps.Add("file.absent.loads", [this, done](StepFlow& flow) { SkipUnlessLoadable(flow, done); });
     steps.Add("file.absent.copy", [this](StepFlow&) { CopyHeldBack(); });
     steps.Add("file.absent.register", [this](StepFlow&) { RegOCX(SystemCopy()); });
     steps.Add("file.absent.mark", [this](StepFlow&) { MarkDone(); });
@@ -156,6 +161,15 @@ void Deployment::AddFileBody(forms::StepList& steps) {
 void Deployment::CopyHeldBack() {
     dataDate_ = win::FileModified(DataCopy());
     win::CopyFile(DataCopy(), SystemCopy(), dataDate_ - std::chrono::seconds(1));
+}
+
+// A data copy that does not load (cut short by an interrupted copy, empty, not a library) never
+// replaces the SYSTEM copy, which keeps working; it is tried in a process of its own, since loading
+// a damaged library can take its process down. Its line stays unfinished.
+void Deployment::SkipUnlessLoadable(StepFlow& flow, forms::Target done) const {
+    if (win::LoadsInAChild(DataCopy())) return;
+    Box("Nao Pode Carregar o Arquivo !");
+    flow.GoTo(done);
 }
 
 // Reports the error and retries the statement, until it has failed kAttempts times in a row: then

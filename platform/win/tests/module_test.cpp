@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/win/clock.h"
@@ -50,6 +51,38 @@ TEST_F(ModuleTest, FailedLoadsAreEmptyAndSayWhy) {
         EXPECT_FALSE(win::Module::Load(path, &error)) << path;
         EXPECT_FALSE(error.empty()) << path;
     }
+}
+
+// A library that arrives damaged (a copy cut short, an empty or text file) is refused by a load in
+// the process and by a load in a child, and neither takes the process down; the whole library loads
+// both ways.
+TEST_F(ModuleTest, ADamagedLibraryIsRefusedWithoutTakingTheProcessDown) {
+    std::ifstream in(WIN_TEST_MODULE, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool loads;
+    } rows[] = {
+        {"the whole library", whole, true},
+        {"cut after its ELF header", whole.substr(0, 64), false},
+        {"cut in its first segment", whole.substr(0, 600), false},
+        {"cut in half", whole.substr(0, whole.size() / 2), false},
+        {"cut short of its section headers", whole.substr(0, whole.size() - 100), false},
+        {"short of its last byte", whole.substr(0, whole.size() - 1), false},
+        {"empty", "", false},
+        {"a text file", "Lista de controles\r\nZMTEXT32\r\n", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::ofstream(root_.DriveC() / "WINDOWS" / "SYSTEM" / "Novo.OCX", std::ios::binary | std::ios::trunc) << row.bytes;
+        EXPECT_EQ(win::LoadsInAChild("C:\\WINDOWS\\SYSTEM\\NOVO.OCX"), row.loads);
+        std::string error;
+        win::Module module = win::Module::Load("C:\\WINDOWS\\SYSTEM\\NOVO.OCX", &error);
+        EXPECT_EQ(static_cast<bool>(module), row.loads) << error;
+        EXPECT_EQ(error.empty(), row.loads) << error;
+    }
+    EXPECT_FALSE(win::LoadsInAChild("C:\\WINDOWS\\SYSTEM\\AUSENTE.OCX"));
 }
 
 TEST(ModulePathTest, TheExecutableHasAWindowsPathInTheProgramFolder) {

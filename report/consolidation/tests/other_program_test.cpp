@@ -58,16 +58,17 @@ TEST_F(OtherProgramRunTest, TheLoggedInStoreSwitchedToWalIsConsolidatedWithItsLo
     EXPECT_TRUE(program.End());
 }
 
-TEST_F(OtherProgramRunTest, AStoreInWalEndsTheRunWithOneMessageNamingItAndRepairsNothing) {
+TEST_F(OtherProgramRunTest, AStoreAnotherProgramHoldsInWalEndsTheRunWithOneMessageNamingItAndRepairsNothing) {
     const testing::Digest before = DigestOf(kBackupPath);
     sqlite3* other = nullptr;
-    OtherProgram program({InWal(&other, "F:\\LOJA02", "SELECT 1")});
+    // A read of the file keeps the other program's hold on it (its log's read lock).
+    OtherProgram program({InWal(&other, "F:\\LOJA02", "SELECT Count(*) FROM Produto")});
     ASSERT_TRUE(program.Next());
     RunAll({forms::mb::Yes, forms::mb::Ok, forms::mb::Ok, forms::mb::Ok});
     EXPECT_EQ(reports_, 0);
     ASSERT_EQ(Texts().size(), 3u) << ::testing::PrintToString(Texts());
     EXPECT_EQ(Texts()[1].rfind("Ultima Consolidação ", 0), 0u) << Texts()[1];
-    EXPECT_NE(Texts()[2].find("3343"), std::string::npos) << Texts()[2];
+    EXPECT_NE(Texts()[2].find("3051"), std::string::npos) << Texts()[2];
     EXPECT_NE(Texts()[2].find("LOJA02\\Produto.mdb"), std::string::npos) << Texts()[2];
     EXPECT_EQ(DigestOf(kBackupPath), before) << "BACKUP.MDB neither repaired nor changed";
     EXPECT_FALSE(W().IsLoaded());

@@ -17,6 +17,7 @@
 #include <random>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/win/paths.h"
 #include "report/consolidation/tests/support/run_fixture.h"
@@ -60,6 +61,7 @@ TEST(RunChildProcess, Run) {
     AbrirBDLoja();
     Consolidacao window;
     window.Show();
+    forms::App().WatchEndSignals();   // as the program does
     std::cout << "GO" << std::endl;
     window.BtnConsolidar_Click();
     std::cout << "DONE " << reports << " " << boxes.last << std::endl;
@@ -202,6 +204,67 @@ TEST_P(KilledRunTest, ARunKilledInThisPartOfItsSpanLeavesTheOldOrTheNewConsolida
 INSTANTIATE_TEST_SUITE_P(Quarters, KilledRunTest, ::testing::Range(0, kSlices / kSlicesPerTest),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Quarter" + std::to_string(info.param + 1);
+                         });
+
+// SIGTERM or SIGHUP (a logout, a shutdown) at moments spread over the run and a little beyond: the
+// run ends by the signal with its transaction rolled back and its files closed, so no lock file or
+// journal is left anywhere and BACKUP.MDB holds the old tables or exactly the new ones; the next run
+// completes. Two tests share the moments out.
+class SignalledRunTest : public ProcessTest, public ::testing::WithParamInterface<int> {
+protected:
+    static constexpr int kMoments = 3;   // per test
+
+    // The store and BACKUP.MDB lock files and journals left under the machine root.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.Root())) {
+            const std::string name = entry.path().filename().string();
+            if ((name.starts_with(".") && name.ends_with(".lck")) || name.ends_with("-journal")) {
+                found.push_back(entry.path().string());
+            }
+        }
+        return found;
+    }
+};
+
+TEST_P(SignalledRunTest, ARunEndedBySignalLeavesNoLockNorJournalAndTheNextRunCompletes) {
+    std::mt19937 random(51 + static_cast<unsigned>(GetParam()));
+    const long span = std::chrono::duration_cast<std::chrono::microseconds>(runTime_ * 12 / 10).count();
+    constexpr int kSliceCount = kMoments * 2;
+    int ended = 0;
+    for (int moment = 0; moment < kMoments; ++moment) {
+        const int slice = moment * 2 + GetParam();
+        const int signal = slice % 2 == 0 ? SIGTERM : SIGHUP;
+        Restore();
+        Child child = Start();
+        ReadUntil(child, "GO\n");
+        const long from = span * slice / kSliceCount;
+        std::uniform_int_distribution<long> within(from, std::max(from, span * (slice + 1) / kSliceCount - 1));
+        const long delay = within(random);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        kill(child.pid, signal);
+        const int status = Wait(child);
+        const std::string where = "signal " + std::to_string(signal) + " after " + std::to_string(delay) + " us";
+        const bool bySignal = WIFSIGNALED(status) && WTERMSIG(status) == signal;
+        EXPECT_TRUE(bySignal || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << where << ", status " << status;
+        ended += bySignal ? 1 : 0;
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << where;
+        const testing::Digest now = Tables();
+        EXPECT_TRUE(now == before_ || now == after_) << where;
+
+        Child next = Start();
+        ReadUntil(next, "GO\n");
+        const std::string done = ReadUntil(next, "DONE");
+        EXPECT_EQ(WEXITSTATUS(Wait(next)), 0) << where;
+        EXPECT_NE(done.find("DONE 1"), std::string::npos) << where << ": " << done;
+        EXPECT_EQ(Tables(), after_) << where;
+    }
+    EXPECT_GT(ended, 0) << "no signal came before the run had finished";
+}
+
+INSTANTIATE_TEST_SUITE_P(Halves, SignalledRunTest, ::testing::Range(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Half" + std::to_string(info.param + 1);
                          });
 
 TEST_F(ProcessTest, TwoRunsAtOnceNeitherLoseNorDoubleARow) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 
+#include "platform/win/testing/other_program.h"
 #include "report/core/tests/support/core_fixture.h"
 
 namespace report::testing {
@@ -117,6 +118,63 @@ TEST_F(ConnectionsTest, DamagedFileIsRepairedOnceAndReopened) {
         EXPECT_TRUE((row.dataSet ? BancoBD2Loja : BancoBD2).IsOpen());
         EXPECT_EQ(ErrorLog(), "");
         ResetProgramState();
+        boxes_.shown.clear();
+    }
+}
+
+// A sound store file another program switched to WAL mode: once that program let go of it the
+// log-in goes on as with any store; while it holds it, one box names the file and the program ends,
+// with no repair offered.
+TEST_F(ConnectionsTest, AStoreFileAnotherProgramKeepsInWalIsNeverOfferedForRepair) {
+    const std::filesystem::path file = Host("F:\\LOJA01\\Produto.MDB");
+    const auto writeInWal = [file](bool close) {
+        return [file, close] {
+            sqlite3* raw = nullptr;
+            if (sqlite3_open(file.c_str(), &raw) != SQLITE_OK) return false;
+            const bool ok = sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA user_version=7", nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (close) sqlite3_close(raw);
+            return ok;
+        };
+    };
+    const auto journalMode = [file] {
+        std::ifstream in(file, std::ios::binary);
+        std::string header(20, '\0');
+        in.read(header.data(), 20);
+        return static_cast<int>(header[18]);
+    };
+    const struct {
+        const char* what;
+        bool stillHeld;
+        bool close;
+    } rows[] = {
+        {"left in WAL by a program that ended without closing it", false, false},
+        {"left in WAL by a program that closed it", false, true},
+        {"held in WAL by a program that runs", true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        win::testing::OtherProgram other({writeInWal(row.close)});
+        ASSERT_TRUE(other.Next());
+        if (!row.stillHeld) other.End();
+        ASSERT_EQ(journalMode(), 2);
+        LogInAs(1);
+        EXPECT_EQ(ErrorLog(), "");
+        if (row.stillHeld) {
+            EXPECT_TRUE(Ended());
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{"O Arquivo F:\\LOJA01\\Produto.MDB Está Aberto Por Outro Programa "
+                                                           "Em Um Modo Que Este Programa Não Usa !"});
+            ASSERT_EQ(boxes_.shown.size(), 1u);
+            EXPECT_EQ(boxes_.shown[0].style, 48);
+            EXPECT_EQ(boxes_.shown[0].title, "Mensagem");
+            EXPECT_EQ(journalMode(), 2) << "left as it is";
+        } else {
+            EXPECT_FALSE(Ended());
+            EXPECT_TRUE(boxes_.shown.empty());
+            EXPECT_TRUE(BancoProdutoLoja.IsOpen());
+            EXPECT_EQ(journalMode(), 1);
+        }
+        ResetProgramState();
+        forms::App().ResetForTests();
         boxes_.shown.clear();
     }
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +103,46 @@ TEST_F(ControlFilesTest, FilesMissingFromSystemOrOlderThereAreCopiedAndRegistere
     EXPECT_EQ(win::registry::QueryString(win::RootKey::ClassesRoot,
                                          "TypeLib\\{A5CC20C4-B5F5-11CD-98EC-0020AF234C9D}\\4.1\\0\\win32", ""),
               "C:\\WINDOWS\\SYSTEM\\ZMTEXT32.OCX");
+}
+// A ZMTEXT32.OCX that arrives damaged in the data folder, newer than the registered working copy in
+// SYSTEM: it is refused before it replaces anything, and the working copy keeps working.
+TEST_F(ControlFilesTest, ADamagedControlFileIsRefusedAndTheWorkingCopyStays) {
+    Put(ZMTEXT_OCX_PATH, System("ZMTEXT32.OCX"), 1h);
+    ASSERT_TRUE(RegOCX(System("ZMTEXT32.OCX")));
+    const auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string working = bytes(Host(System("ZMTEXT32.OCX")));
+    const struct {
+        const char* what;
+        std::string content;
+    } rows[] = {
+        {"cut short by an interrupted copy", working.substr(0, working.size() * 3 / 5)},
+        {"cut short of its last kilobyte", working.substr(0, working.size() - 1024)},
+        {"empty", ""},
+        {"a text file", "ZMTEXT32.OCX\r\nCopia interrompida\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::ofstream(Host(Data("ZMTEXT32.OCX")), std::ios::binary | std::ios::trunc) << row.content;
+        fs::last_write_time(Host(Data("ZMTEXT32.OCX")), kMoment);
+        boxes_.shown.clear();
+        window_.lines.clear();
+        RegistraArquivo();
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Nao Pode Carregar o Arquivo !"});
+        EXPECT_EQ(window_.lines, (std::vector<std::string>{"Registrando Arquivos ......", "Registrando ZMTEXT32.OCX......"}));
+        EXPECT_EQ(bytes(Host(System("ZMTEXT32.OCX"))), working);
+        EXPECT_LT(forms::FileDateTime(System("ZMTEXT32.OCX")), forms::FileDateTime(Data("ZMTEXT32.OCX")));
+        EXPECT_EQ(win::registry::QueryString(win::RootKey::ClassesRoot,
+                                             "TypeLib\\{A5CC20C4-B5F5-11CD-98EC-0020AF234C9D}\\4.1\\0\\win32", ""),
+                  "C:\\WINDOWS\\SYSTEM\\ZMTEXT32.OCX");
+        // Registering the damaged copy itself is refused the same way, in this process.
+        boxes_.shown.clear();
+        EXPECT_FALSE(RegOCX(Data("ZMTEXT32.OCX")));
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Nao Pode Carregar o Arquivo !"});
+    }
+    EXPECT_EQ(ErrorLog(), "");
 }
 #endif
 

@@ -5,6 +5,9 @@
 // chosen points instead.
 #include <gtest/gtest.h>
 #include <signal.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/app.h"
 #include "platform/forms/fileio.h"
 #include "platform/win/registry.h"
 #include "report/upgrade/tests/support/catalogue.h"
@@ -112,17 +116,22 @@ protected:
         return out;
     }
 
+    // In a child: the log-in's upgrade; the child ends with 2 when it raised.
+    void UpgradeInAChild() {
+        try {
+            OpenDataSet();
+            upgrade::AtualizarBD();
+        } catch (...) {
+            _exit(2);
+        }
+    }
+
     // Starts the upgrade of the data set in a child process, as a log-in would run it.
     pid_t StartChildUpgrade() {
         CloseAll();
         const pid_t child = fork();
         if (child == 0) {
-            try {
-                OpenDataSet();
-                upgrade::AtualizarBD();
-            } catch (...) {
-                _exit(2);
-            }
+            UpgradeInAChild();
             _exit(0);
         }
         EXPECT_GT(child, 0);
@@ -225,6 +234,95 @@ TEST_P(KilledUpgradeTest, AnUpgradeKilledInThisPartOfItsRunIsCompletedByTheNextL
 INSTANTIATE_TEST_SUITE_P(Sixteenths, KilledUpgradeTest, ::testing::Range(0, kSlices / kSlicesPerTest),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Sixteenth" + std::to_string(info.param + 1);
+                         });
+
+// The upgrade ended by SIGTERM or SIGHUP (a logout, a shutdown) at random moments of its run, in a
+// child that watches them as the program does: it must end by the signal with its transaction
+// rolled back and its files closed, so that no lock file and no journal is left; the store opens,
+// and the next log-in's upgrade leaves what an upgrade never interrupted leaves.
+class SignalledUpgradeTest : public CrashTest, public ::testing::WithParamInterface<int> {
+public:
+    static constexpr int kTests = 4;
+    static constexpr int kMoments = 4;   // per test, spread over the whole run
+
+    // Runs the log-in's upgrade in a child sent `signal` `delay` after it watches the signals; a
+    // child whose upgrade has finished waits in the event loop with the data set open, as the
+    // program does at its log-in window. Expects the signal to end it.
+    void UpgradeSignalledAfter(int signal, std::chrono::microseconds delay) {
+        CloseAll();
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ready[0]);
+            alarm(60);   // a child the signal does not end fails instead of hanging the test
+            forms::App().WatchEndSignals();
+            if (write(ready[1], "r", 1) != 1) _exit(3);
+            UpgradeInAChild();
+            for (;;) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        }
+        close(ready[1]);
+        char c = 0;
+        EXPECT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        usleep(static_cast<useconds_t>(delay.count()));
+        kill(child, signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    }
+
+    // Lock files and journals left in the data folder.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(Host(kData))) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".lck") || name.ends_with("-journal")) found.push_back(name);
+        }
+        return found;
+    }
+};
+
+TEST_P(SignalledUpgradeTest, AnUpgradeEndedBySignalLeavesNoLockNorJournalAndIsCompletedByTheNextLogIn) {
+    Seed();
+    const auto start = std::chrono::steady_clock::now();
+    Upgrade();
+    const long span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(ErrorLog(), "");
+    CloseAll();
+    const std::string reference = Dump();
+    OpenDataSet();
+
+    std::mt19937 random(20021002 + static_cast<unsigned>(GetParam()));
+    constexpr int kSliceCount = kMoments * kTests;
+    for (int moment = 0; moment < kMoments; ++moment) {
+        // The run cut in kSliceCount slices: each test takes every kTests-th, from its own.
+        const int slice = moment * kTests + GetParam();
+        const int signal = slice % 2 == 0 ? SIGTERM : SIGHUP;
+        CopyOldStoreAgain();
+        Seed();
+        const long from = span * slice / kSliceCount;
+        std::uniform_int_distribution<long> within(from, std::max(from, span * (slice + 1) / kSliceCount - 1));
+        const std::chrono::microseconds delay(within(random));
+        UpgradeSignalledAfter(signal, delay);
+        const std::string where = "slice " + std::to_string(slice) + ", signal " + std::to_string(signal) + " after " +
+                                  std::to_string(delay.count()) + " us";
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << where;
+        ASSERT_NO_THROW(OpenDataSet()) << where;
+        window_.ClearList();
+        Upgrade();
+        EXPECT_FALSE(forms::App().EndRequested()) << where;
+        EXPECT_EQ(Stamp(), Date("01/10/2002")) << where;
+        CloseAll();
+        EXPECT_EQ(Dump(), reference) << where;
+        OpenDataSet();
+    }
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Quarters, SignalledUpgradeTest, ::testing::Range(0, SignalledUpgradeTest::kTests),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Offset" + std::to_string(info.param + 1);
                          });
 
 // Kills its process at the yield that shows a given progress line.
