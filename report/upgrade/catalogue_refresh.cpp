@@ -19,6 +19,7 @@
 // copy tables are dropped and made anew).
 //
 // Recovery of AtualizaBD2 (and, with AplicacaoBkp on BancoBD2, of AtualizaBD2Bkp):
+//   writes unwritten (a full disk) roll back, pass to the upgrade driver, which ends the upgrade
 //   3031  (not a valid password)   go on with the next statement
 //   3010  (table exists)           drop the copy table being made, retry
 //   3343  (damaged)                box "Banco de Dados Danificado !" / "Favor Executar Novamente !", end
@@ -38,6 +39,7 @@
 #include "report/core/error_routine.h"
 #include "report/core/jet_literals.h"
 #include "report/core/state.h"
+#include "report/upgrade/data_step.h"
 #include "report/upgrade/progress.h"
 #include "report/upgrade/upgrade.h"
 
@@ -139,7 +141,13 @@ void AddMerge(forms::StepList& steps, const std::string& name, const char* line,
 class Import {
 public:
     void Run() {
-        forms::RunSteps(Steps(), [this](const win::RuntimeError& error, std::string_view) { return Recover(error); });
+        // A plain try: the package is closed on every way out, an error passed on included.
+        try {
+            forms::RunSteps(Steps(), [this](const win::RuntimeError& error, std::string_view) { return Recover(error); });
+        } catch (...) {
+            CloseIfOpen(package_);
+            throw;
+        }
         CloseIfOpen(package_);
     }
 
@@ -203,6 +211,7 @@ forms::StepList Import::Steps() {
 }
 
 Resume Import::Recover(const win::RuntimeError& error) {
+    if (LosesWrites(error)) PassOnUnwritten(error);
     switch (error.Number()) {
         case dao::jet::InvalidPassword:
             return Resume::Next();
@@ -293,6 +302,10 @@ void AtualizaBD2Bkp() {
             {"fechando", [](StepFlow&) { Line("Fechando Banco de Dados .... "); }},
         },
         [&](const win::RuntimeError& error, std::string_view) {
+            if (LosesWrites(error)) {
+                transacao.RollBack();
+                PassOnUnwritten(error);
+            }
             switch (error.Number()) {
                 case dao::jet::InvalidPassword:
                     return Resume::Next();
