@@ -386,7 +386,16 @@ void Connection::PrepareWrite(Operation op, std::string_view table) {
     for (const auto& weak : std::exchange(activeReads_, {})) {
         if (const auto read = weak.lock()) read->End();
     }
-    if (!Engine().InTransaction() || enlisted_) return;
+    if (!Engine().InTransaction()) return;
+    if (enlisted_) {
+        // A failed read can have ended the transaction too: the write must not run on its own.
+        if (sqlite3_get_autocommit(db_) == 0) return;
+        const long number = LostTransactionNumber();
+        Engine().LoseTransaction(number);
+        RaiseJet(number);
+    }
+    // Nothing more is written in a transaction that has lost its work.
+    if (const long lost = Engine().LostNumber()) RaiseJet(lost);
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         Fail(op == Operation::Structure ? Operation::Structure : Operation::Write,
              structureTable_.empty() ? std::string_view(windowsPath_) : std::string_view(structureTable_));
@@ -595,12 +604,22 @@ void Connection::DetachFiles() {
     if (attached_.empty()) attachedSerial_ = 0;
 }
 
+// What ended a transaction SQLite rolled back on its own, by the last failure on the connection:
+// a full disk (3026) or a disk error (3043) as such; anything else (a busy cache spill, memory)
+// is 3035. Never a lock number: a retry must not commit the rest of a lost transaction.
+long Connection::LostTransactionNumber() const {
+    const long number = JetNumberForSqlite(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), Operation::Write,
+                                           SystemErrno(db_));
+    return number == jet::DiskFull || number == jet::DiskError ? number : jet::ResourceExceeded;
+}
+
 void Connection::Fail(Operation op, std::string_view subject) {
     CheckOwner();
     if (enlisted_ && sqlite3_get_autocommit(db_) != 0) {
         // SQLite ended the transaction on its own: the work before this statement is gone.
-        Engine().AbandonTransaction();
-        RaiseJet(jet::ResourceExceeded);
+        const long number = LostTransactionNumber();
+        Engine().LoseTransaction(number);
+        RaiseJet(number);
     }
     // A damaged file is named in its error, as the open names it: the consolidation repairs the
     // file the error names.
@@ -808,6 +827,7 @@ void EngineState::Enlist(const std::shared_ptr<Connection>& connection) {
 
 void EngineState::BeginTrans() {
     if (depth_ >= kMaxDepth) RaiseJet(jet::TooManyTransactions);
+    if (depth_ == 0) lost_ = 0;
     ++depth_;
     if (depth_ == 1) {
         ++transactionSerial_;
@@ -821,6 +841,9 @@ void EngineState::BeginTrans() {
 // dies between two commits leaves the files committed so far new and the rest old (each whole).
 void EngineState::CommitTrans() {
     if (depth_ == 0) RaiseJet(jet::NoTransaction);
+    // Its work is gone: at any level the commit fails, and the transaction stays open until the
+    // caller rolls it back.
+    if (lost_ != 0) RaiseJet(lost_);
     if (depth_ > 1) {
         for (const auto& connection : enlisted_) connection->Exec("RELEASE " + LevelName(depth_), Operation::Commit);
         --depth_;
@@ -846,6 +869,11 @@ void EngineState::CommitTrans() {
 void EngineState::Rollback() {
     if (depth_ == 0) RaiseJet(jet::NoTransaction);
     ++rollbacks_;
+    if (lost_ != 0) {
+        // Rolled back already, when its work was lost: only the level ends.
+        if (--depth_ == 0) lost_ = 0;
+        return;
+    }
     if (depth_ > 1) {
         const std::string level = LevelName(depth_);
         for (const auto& connection : enlisted_) {
@@ -869,6 +897,15 @@ void EngineState::AbandonTransaction() {
     }
     enlisted_.clear();
     depth_ = 0;
+    lost_ = 0;
+}
+
+void EngineState::LoseTransaction(long number) {
+    const int depth = depth_;
+    AbandonTransaction();
+    ++rollbacks_;
+    depth_ = depth;
+    lost_ = number;
 }
 
 // --- Values and declared types ------------------------------------------------------------------

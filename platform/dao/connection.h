@@ -144,13 +144,16 @@ public:
     void ExecSorting(std::string_view sql, Operation op, std::int64_t sortBytes = 0);
 
     // Raises the engine error for the last SQLite failure on this connection. Inside a workspace
-    // transaction it first checks that SQLite did not end the transaction itself (it may, on a busy
-    // cache spill or an I/O error): if it did, every enlisted connection is rolled back and 3035 is
-    // raised instead of a lock number, so that no retry commits half a transaction.
+    // transaction it first checks that SQLite did not end the transaction itself (it may, on a full
+    // disk, an I/O error or a busy cache spill): if it did, the workspace transaction is lost
+    // (EngineState::LoseTransaction) and its cause is raised, 3026 for a full disk, 3043 for a disk
+    // error, else 3035, never a lock number, so that no retry commits half a transaction.
     [[noreturn]] void Fail(Operation op, std::string_view subject = {});
 
     // True while this connection is enlisted in the open workspace transaction.
     bool Enlisted() const { return enlisted_; }
+    // The number a transaction SQLite ended on its own is lost with (see Fail).
+    long LostTransactionNumber() const;
 
     // A fresh number whenever the file's schema changes (SQLite's schema cookie).
     std::uint32_t SchemaVersion();
@@ -335,8 +338,16 @@ public:
     bool InTransaction() const { return depth_ > 0; }
     int Depth() const { return depth_; }
     void BeginTrans();   // 3003 beyond five levels
-    void CommitTrans();  // 3034 without a transaction; 3260 when a file cannot commit yet
+    void CommitTrans();  // 3034 without a transaction; 3260 when a file cannot commit yet; a lost one's number
     void Rollback();     // 3034 without a transaction
+
+    // A transaction whose work SQLite rolled back on its own is lost: its files are rolled back at
+    // once, but it stays open at its depth until its owner ends it, so that the owner's Rollback
+    // succeeds as for any transaction. Meanwhile every write and every commit raises `number`
+    // (what lost it: 3026 a full disk), so that nothing after the loss is written on its own and
+    // no commit reports success for work that is gone. 0 when the transaction is not lost.
+    void LoseTransaction(long number);
+    long LostNumber() const { return lost_; }
 
     // Counts outermost transactions, so that a check made once per transaction can be recognised.
     std::uint64_t TransactionSerial() const { return transactionSerial_; }
@@ -361,6 +372,7 @@ private:
     std::vector<std::shared_ptr<Connection>> enlisted_;
     static constexpr int kMaxDepth = 5;
     int depth_ = 0;
+    long lost_ = 0;  // see LoseTransaction
     int busyTimeoutMs_ = 200;
     const std::atomic<bool>* stop_ = nullptr;
     std::uint64_t generation_ = 1;

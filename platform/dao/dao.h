@@ -384,6 +384,9 @@ public:
     void BeginTrans() const;
     void CommitTrans(int options = 0) const;
     void Rollback() const;
+    // What lost the open transaction's work when the engine rolled it back on its own (3026 a full
+    // disk): its commit and writes raise that number until it is rolled back. 0 when it is not lost.
+    long TransactionLost() const;
     void Idle(int action = 0) const;
     // Milliseconds to wait for a busy file per attempt (0 in tests).
     void SetBusyTimeout(int milliseconds) const;

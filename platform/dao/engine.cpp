@@ -168,6 +168,7 @@ Database DBEngine::CreateDatabase(std::string_view name) const { return Workspac
 void DBEngine::BeginTrans() const { engine_->BeginTrans(); }
 void DBEngine::CommitTrans(int) const { engine_->CommitTrans(); }
 void DBEngine::Rollback() const { engine_->Rollback(); }
+long DBEngine::TransactionLost() const { return engine_->LostNumber(); }
 void DBEngine::SetBusyTimeout(int milliseconds) const { engine_->SetBusyTimeout(milliseconds); }
 void DBEngine::SetStopFlag(const std::atomic<bool>* stop) const { engine_->SetStopFlag(stop); }
 

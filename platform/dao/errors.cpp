@@ -1,5 +1,6 @@
 #include "platform/dao/errors.h"
 
+#include <errno.h>
 #include <unistd.h>
 
 #include <array>
@@ -164,7 +165,7 @@ void RaiseJet(long number, std::string_view subject) {
     throw win::RuntimeError(number, JetErrorText(number, subject), "DAO.DBEngine");
 }
 
-long JetNumberForSqlite(int code, std::string_view message, Operation op) {
+long JetNumberForSqlite(int code, std::string_view message, Operation op, int systemErrno) {
     if (const long raised = NumberFromRaise(message)) return raised;
     switch (code) {
     case SQLITE_CONSTRAINT_UNIQUE:
@@ -183,7 +184,11 @@ long JetNumberForSqlite(int code, std::string_view message, Operation op) {
     case SQLITE_READONLY: return jet::ReadOnly;
     case SQLITE_FULL: return jet::DiskFull;
     case SQLITE_NOMEM: return jet::ResourceExceeded;
-    case SQLITE_IOERR: return jet::DiskError;
+    // A write the disk had no room for: SQLite says FULL only when the system said ENOSPC on a
+    // short write, and an I/O error for the same want of room otherwise (a quota, a file size
+    // limit).
+    case SQLITE_IOERR:
+        return systemErrno == ENOSPC || systemErrno == EDQUOT || systemErrno == EFBIG ? jet::DiskFull : jet::DiskError;
     case SQLITE_CANTOPEN: return jet::FileNotFound;
     case SQLITE_CONSTRAINT: return jet::DuplicateKey;
     default: break;
@@ -191,10 +196,16 @@ long JetNumberForSqlite(int code, std::string_view message, Operation op) {
     return jet::ReservedError;
 }
 
+int SystemErrno(sqlite3* db) {
+    int number = sqlite3_system_errno(db);
+    if (number == 0) sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &number);
+    return number;
+}
+
 void RaiseSqlite(sqlite3* db, Operation op, std::string_view subject) {
     const int code = sqlite3_extended_errcode(db);
     const std::string message = sqlite3_errmsg(db);
-    const long number = JetNumberForSqlite(code, message, op);
+    const long number = JetNumberForSqlite(code, message, op, SystemErrno(db));
     if (number == jet::ReservedError) {
         throw win::RuntimeError(number, JetErrorText(number, message), "DAO.DBEngine");
     }

@@ -106,8 +106,16 @@ enum class Operation { Read, Write, Commit, Structure };
 // Maps an SQLite result code (extended codes welcome) and message to the engine's number:
 // BUSY -> 3187 on read, 3260 on write or commit, 3262 on a structure change; LOCKED -> 3211;
 // unique/primary key constraint -> 3022; NOT NULL -> 3058; NOTADB/CORRUPT -> 3343; READONLY ->
-// 3027, but a file moved away since its open (its folder renamed or gone) -> 3044; FULL -> 3035 ... A trigger's RAISE(ABORT, 'jet:NNNN') carries its own number.
-long JetNumberForSqlite(int code, std::string_view message, Operation op);
+// 3027, but a file moved away since its open (its folder renamed or gone) -> 3044; FULL -> 3026,
+// and so is an I/O error whose system error (`systemErrno`, see SystemErrno) says the disk or
+// the file size limit is full (ENOSPC, EDQUOT, EFBIG); any other I/O error -> 3043; NOMEM ->
+// 3035. A trigger's RAISE(ABORT, 'jet:NNNN') carries its own number.
+long JetNumberForSqlite(int code, std::string_view message, Operation op, int systemErrno = 0);
+
+// The system error of the last I/O failure on `db`: SQLite's own record of it, or, where SQLite
+// kept none (a write refused past the file size limit reaches SQLite as an I/O error whose errno
+// it does not record), the last one the main file met.
+int SystemErrno(sqlite3* db);
 
 // Raises the engine error for the last failure on `db` (its extended code and message).
 [[noreturn]] void RaiseSqlite(sqlite3* db, Operation op, std::string_view subject = {});

@@ -26,6 +26,7 @@
 #include "report/core/connections.h"
 #include "report/core/error_routine.h"
 #include "report/schema/schema_builders.h"
+#include "report/upgrade/data_step.h"
 #include "report/upgrade/progress.h"
 
 namespace report::upgrade {
@@ -78,6 +79,7 @@ class Driver {
 public:
     void Run() {
         const forms::Procedure procedure(Steps());
+        TakeUnwrittenPassedOn();  // a mark left by a step run outside the driver is not this run's
         // A plain try: clean-up on every way out, an error the handler raises included, which must rethrow.
         try {
             procedure.Run([this](const win::RuntimeError& e, const forms::FailedStep& failed) { return Recover(e, failed); });
@@ -115,6 +117,7 @@ private:
     bool AtPropertyAssign(const forms::FailedStep& failed) const { return failed.Is(propertyAssign_); }
     bool AtDatabaseOpen(const forms::FailedStep& failed) const { return failed.Is(databaseOpen_); }
     Resume Recover(const win::RuntimeError& error, const forms::FailedStep& failed);
+    Resume Answer(const win::RuntimeError& error, const forms::FailedStep& failed);
     Resume AddVersao();
     Resume CreateMissingTable();
     Resume CreateMissingProperty();
@@ -122,6 +125,7 @@ private:
     Resume ReportMissingFile();
     Resume RepairOrSkip(const win::RuntimeError& error);
     Resume StopLocked();
+    Resume StopUnwritten(const win::RuntimeError& error);
     Resume ReportUnexpected();
 
     // Where the recovery continues.
@@ -129,6 +133,7 @@ private:
     forms::Target dbNext_;
     // The statements the recovery tells apart.
     forms::Target gateReset_, gateOlder_, tableLookup_, propertyRead_, propertyAssign_, databaseOpen_;
+    forms::Target databaseCommit_;
 
     std::int16_t bancoLimit_ = 0;   // the database loop's limit; 0 until the loop starts
     // Empty handles raise the runtime's 91 (object not set) into the recovery when a step reads
@@ -149,6 +154,7 @@ forms::StepList Driver::Steps() {
     propertyRead_ = steps.To("prop.read");
     propertyAssign_ = steps.To("prop.assign");
     databaseOpen_ = steps.To("db.open");
+    databaseCommit_ = steps.To("db.commit");
     const forms::Target gateReset = gateReset_;
     steps.Add("start", [](StepFlow& flow) {
         if (forms::Dir(ProgramFolder() + "\\Produto.MDB").empty()) flow.Leave();
@@ -340,7 +346,19 @@ struct Branch {
     Resume (Driver::*action)();
 };
 
+// The branches write as well (a table, a field, a property, a repaired file): when one of them
+// meets a full disk, the run ends as if the statement had met it.
 Resume Driver::Recover(const win::RuntimeError& error, const forms::FailedStep& failed) {
+    // A plain try, around the handler's own work: only writes left unwritten are answered here.
+    try {
+        return Answer(error, failed);
+    } catch (const win::RuntimeError& failure) {
+        if (!TakeUnwrittenPassedOn() && !LosesWrites(failure)) throw;
+        return StopUnwritten(failure);
+    }
+}
+
+Resume Driver::Answer(const win::RuntimeError& error, const forms::FailedStep& failed) {
     namespace jet = dao::jet;
     static const Branch branches[] = {
         {jet::ItemNotFound, &Driver::AtGate, &Driver::AddVersao},
@@ -352,6 +370,8 @@ Resume Driver::Recover(const win::RuntimeError& error, const forms::FailedStep& 
         {jet::FileNotFound, &Driver::AtDatabaseOpen, &Driver::ReportMissingFile},
         {jet::TableLocked, &Driver::Anywhere, &Driver::StopLocked},
     };
+    const bool passedOn = TakeUnwrittenPassedOn();
+    if (passedOn || LosesWrites(error) || failed.Is(databaseCommit_)) return StopUnwritten(error);
     if (error.Number() == jet::DatabaseNotRecognised && AtDatabaseOpen(failed)) return RepairOrSkip(error);
     for (const Branch& branch : branches) {
         if (branch.number != error.Number() || !(this->*branch.applies)(failed)) continue;
@@ -429,6 +449,7 @@ Resume Driver::RepairOrSkip(const win::RuntimeError& error) {
             ProgramEngine().RepairDatabase(PastaDados + DatabaseFile());
             return Resume::Retry();
         } catch (const win::RuntimeError& failure) {
+            if (LosesWrites(failure)) throw;
             ReportError(failure, "Geral", "AtualizarBD");
             return Resume::At(dbNext_);
         }
@@ -443,6 +464,18 @@ Resume Driver::StopLocked() {
     const bool inLoop = PosBanco >= 1 && PosBanco <= bancoLimit_;
     const std::string name = inLoop ? Schema().NomeBanco(g()) : "Produto";
     forms::MsgBox("Banco Dados " + name + " Aberto\r\rAtualização Impossibilitada !", forms::mb::Exclamation, "Mensagem");
+    RollbackDatabase();
+    CloseIfOpen(BancoAtual);
+    return Resume::Leave();
+}
+
+// Changes that never reached the file (a full disk, a failed commit): the run ends here with one
+// report naming the cause, the database of the pass undone and closed, and no stamp, so that the
+// next log-in, with room, does the upgrade again from what the files hold. Going on would only
+// meet the same cause at every later statement, and the stamp would mark the store current
+// without them.
+Resume Driver::StopUnwritten(const win::RuntimeError& error) {
+    ReportError(error, "Geral", "AtualizarBD");
     RollbackDatabase();
     CloseIfOpen(BancoAtual);
     return Resume::Leave();

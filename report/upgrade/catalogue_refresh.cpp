@@ -7,8 +7,8 @@
 //   show the panel -> open the package exclusively, remove its password, close it
 //   -> CorrigeCriterio -> open the package shared
 //   -> copy the four catalogue tables of BancoBD2 into the package (AplicacaoBD2, ...)
-//   -> add the package's new entries to Aplicacao; replace PreConsulta, Selecionar and
-//      TabelaTemporaria by the package's rows
+//   -> in one transaction: add the package's new entries to Aplicacao; replace PreConsulta,
+//      Selecionar and TabelaTemporaria by the package's rows
 //   -> AtualizaBD2Bkp: in one transaction, the package's Aplicacao becomes AplicacaoBkp and the
 //      entries both hold take the package's names, queries, files and flags
 //   -> close the package and delete it
@@ -19,11 +19,16 @@
 // copy tables are dropped and made anew).
 //
 // Recovery of AtualizaBD2 (and, with AplicacaoBkp on BancoBD2, of AtualizaBD2Bkp):
+//   writes unwritten (a full disk) roll back, pass to the upgrade driver, which ends the upgrade
 //   3031  (not a valid password)   go on with the next statement
 //   3010  (table exists)           drop the copy table being made, retry
 //   3343  (damaged)                box "Banco de Dados Danificado !" / "Favor Executar Novamente !", end
 //   other                          report ("Acesso", the routine), box "Atualização do BD2.MDB Não
 //                                  Foi Realizada !", end
+// A merge that fails rolls back whole, so a package that lacks a catalogue table or a column the
+// statements read (PreConsulta without Mensagem) is refused with Bd2.MDB's catalogue as it was; it
+// stays in the data folder, as every package whose run ends in the trap does, and the box says so
+// at each log-in until a sound package takes its place.
 // AtualizaBD2Bkp rolls its transaction back on every way out that does not commit it, so that the
 // upgrade's later steps never run inside a transaction left open.
 #include <string>
@@ -38,6 +43,7 @@
 #include "report/core/error_routine.h"
 #include "report/core/jet_literals.h"
 #include "report/core/state.h"
+#include "report/upgrade/data_step.h"
 #include "report/upgrade/progress.h"
 #include "report/upgrade/upgrade.h"
 
@@ -139,16 +145,28 @@ void AddMerge(forms::StepList& steps, const std::string& name, const char* line,
 class Import {
 public:
     void Run() {
-        forms::RunSteps(Steps(), [this](const win::RuntimeError& error, std::string_view) { return Recover(error); });
+        // A plain try: the package is closed on every way out, an error passed on included.
+        try {
+            forms::RunSteps(Steps(), [this](const win::RuntimeError& error, std::string_view) { return Recover(error); });
+        } catch (...) {
+            CloseIfOpen(package_);
+            throw;
+        }
         CloseIfOpen(package_);
     }
 
 private:
     forms::StepList Steps();
     Resume Recover(const win::RuntimeError& error);
+    void RollBackMerge() {
+        if (!merging_) return;
+        merging_ = false;
+        ProgramEngine().Rollback();
+    }
 
     DatabaseHandle package_;
     std::string copyTable_;   // the copy table being made, dropped by the 3010 branch
+    bool merging_ = false;    // the merge's transaction is open
 };
 
 forms::StepList Import::Steps() {
@@ -181,6 +199,12 @@ forms::StepList Import::Steps() {
         });
         steps.Add(label, [&copy](StepFlow&) { BancoBD2->Execute(copy.statement()); });
     }
+    // The merge is one transaction: a package that lacks a table or a column the statements read
+    // fails one of them, and Bd2.MDB keeps its catalogue as it was instead of an emptied table.
+    steps.Add("merge.begin", [this](StepFlow&) {
+        ProgramEngine().BeginTrans();
+        merging_ = true;
+    });
     AddMerge(steps, "Aplicacao", "Atualizando Aplicação .... ", {InsertAplicacao});
     AddMerge(steps, "PreConsulta", "Atualizando Pré-Consulta .... ",
              {[] { return std::string("DELETE * FROM PreConsulta "); }, InsertPreConsulta});
@@ -188,6 +212,10 @@ forms::StepList Import::Steps() {
              {[] { return std::string("DELETE * FROM Selecionar "); }, InsertSelecionar});
     AddMerge(steps, "TabelaTemporaria", "Atualizando TabelaTemporaria .... ",
              {[] { return std::string("DELETE * FROM TabelaTemporaria "); }, InsertTabelaTemporaria});
+    steps.Add("merge.commit", [this](StepFlow&) {
+        ProgramEngine().CommitTrans();
+        merging_ = false;
+    });
     steps.Add("idle", [](StepFlow&) {
         ProgramEngine().Idle(kRefreshCache);
         ProgramEngine().Idle(kFreeLocks);
@@ -203,6 +231,7 @@ forms::StepList Import::Steps() {
 }
 
 Resume Import::Recover(const win::RuntimeError& error) {
+    if (LosesWrites(error)) PassOnUnwritten(error, merging_);
     switch (error.Number()) {
         case dao::jet::InvalidPassword:
             return Resume::Next();
@@ -210,9 +239,11 @@ Resume Import::Recover(const win::RuntimeError& error) {
             package_->Execute("Drop Table " + copyTable_);
             return Resume::Retry();
         case dao::jet::DatabaseNotRecognised:
+            RollBackMerge();
             DamagedBox();
             return Resume::Leave();
         default:
+            RollBackMerge();
             return ReportNotDone("AtualizaBD2");
     }
 }
@@ -293,6 +324,10 @@ void AtualizaBD2Bkp() {
             {"fechando", [](StepFlow&) { Line("Fechando Banco de Dados .... "); }},
         },
         [&](const win::RuntimeError& error, std::string_view) {
+            if (LosesWrites(error)) {
+                transacao.RollBack();
+                PassOnUnwritten(error);
+            }
             switch (error.Number()) {
                 case dao::jet::InvalidPassword:
                     return Resume::Next();

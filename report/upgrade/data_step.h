@@ -11,4 +11,19 @@ namespace report::upgrade {
 // transaction when it is open (clearing `transacao`), and ends the step.
 forms::Resume ReportAndRollBack(const std::string& rotina, bool& transacao);
 
+// Whether `error` left writes of the upgrade unwritten whatever statement raised it: a full disk
+// (3026), a disk error (3043), or any error while the engine's transaction is lost (the engine
+// rolled its work back on its own). Going on after one would stamp a store that lacks them.
+bool LosesWrites(const win::RuntimeError& error);
+
+// A step's answer to an error that left its writes unwritten (LosesWrites, or its own commit
+// failed): rolls back the step's transaction when it is open (clearing `transacao`), marks the
+// error as passed on, and raises it again, to the driver, which ends the upgrade on it with one
+// report and no stamp.
+[[noreturn]] void PassOnUnwritten(const win::RuntimeError& error, bool& transacao);
+[[noreturn]] void PassOnUnwritten(const win::RuntimeError& error);
+
+// Whether a step passed an error on with PassOnUnwritten since the last call; clears the mark.
+bool TakeUnwrittenPassedOn();
+
 }  // namespace report::upgrade

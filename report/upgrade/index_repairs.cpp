@@ -17,7 +17,8 @@
 // Every statement is a step of its own: a failed one is handled (3284: the index exists, go on;
 // anything else: reported as the driver's unexpected errors are) and the next one runs. A table
 // that cannot be fetched is reported once and its rows are passed over. A lock held by another
-// station passes to the driver, which stops the run.
+// station, and an error that left writes unwritten (a full disk, a failed commit of a table's
+// rows), roll back the table's rows and pass to the driver, which stops the run.
 #include <cassert>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "platform/dao/errors.h"
 #include "platform/forms/errors.h"
 #include "report/core/error_routine.h"
+#include "report/upgrade/data_step.h"
 #include "report/upgrade/upgrade.h"
 
 namespace report::upgrade {
@@ -231,6 +233,12 @@ private:
         if (error.Number() == dao::jet::TableLocked) {
             Rollback();
             throw error;
+        }
+        // A table's rows end in the step that commits them ("table.<name>.end").
+        if (LosesWrites(error) || failed.Label().starts_with("table.")) {
+            table_.Reset();
+            IndiceNovo.Reset();
+            PassOnUnwritten(error, transaction_);
         }
         if (error.Number() != dao::jet::IndexExists) {
             ReportError("Geral", "AtualizarBD");

@@ -13,6 +13,9 @@
 // field.
 // AtualizaAntigo stops at its first failure with a box showing the engine's description, and
 // closes Antigo.MDB; a Cartao copy left by an earlier run (3010) is dropped and copied again.
+// Both pass an error that left writes unwritten (a full disk, a lost transaction, NuloProduto's
+// failed commit) on to the driver instead, which ends the upgrade on it; NuloProduto rolls back
+// first.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -336,17 +339,22 @@ void NuloProduto() {
         transacao = true;
     });
     steps.Add("statements", [](forms::StepFlow&) {
-        RunPasses(NuloProdutoList(), [] { return *BancoProdutoLoja; }, [](const win::RuntimeError&, std::string_view) {
+        RunPasses(NuloProdutoList(), [] { return *BancoProdutoLoja; }, [](const win::RuntimeError& error, std::string_view) {
+            // Lost writes end the step at once: the statements after them would all fail the same way.
+            if (LosesWrites(error)) throw error;
             ReportError("Atualiza", "NuloProduto");
             return forms::Resume::Next();
         });
     });
+    const forms::Target commit = steps.To("commit");
     steps.Add("commit", [&](forms::StepFlow&) {
         ProgramEngine().CommitTrans();
         transacao = false;
     });
-    forms::RunSteps(std::move(steps),
-                    [&](const win::RuntimeError&, std::string_view) { return ReportAndRollBack("NuloProduto", transacao); });
+    forms::RunSteps(std::move(steps), [&](const win::RuntimeError& error, const forms::FailedStep& failed) {
+        if (LosesWrites(error) || failed.Is(commit)) PassOnUnwritten(error, transacao);
+        return ReportAndRollBack("NuloProduto", transacao);
+    });
 }
 
 void AtualizaAntigo() {
@@ -366,6 +374,10 @@ void AtualizaAntigo() {
     }
     steps.Add("close", [](forms::StepFlow&) { CloseIfOpen(BancoAtual); });
     forms::RunSteps(std::move(steps), [copyCards](const win::RuntimeError& error, const forms::FailedStep& failed) {
+        if (LosesWrites(error)) {
+            CloseIfOpen(BancoAtual);
+            PassOnUnwritten(error);
+        }
         if (error.Number() == dao::jet::TableExists && failed.Is(copyCards)) {
             BancoAtual->Execute("Drop Table Cartao");
             BancoAtual->TableDefs().Refresh();

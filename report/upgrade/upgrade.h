@@ -38,9 +38,17 @@
 //                                         damaged (or cannot be repaired) report it, next database
 //   3262  (locked by another station)     box "Banco Dados <name> Aberto ...", close the current
 //                                         database, leave (no stamp)
+//   writes unwritten                      report the cause ("Geral", "AtualizarBD"), undo and close
+//                                         the current database, leave (no stamp): a full disk
+//                                         (3026) or a disk error (3043) anywhere, any error of a
+//                                         lost transaction, any failed commit, and what the steps
+//                                         that trap their own errors pass on (they pass on only these)
 //   other (and the above elsewhere)       report ("Geral", "AtualizarBD"), go on
-// An error raised while the recovery runs passes to the caller (AbrirBDLoja's trap). When the
-// field rebuild asked the program to end, the driver leaves at once.
+// Writes unwritten are told first, whatever their number and statement: an error after which
+// the files lack what the run wrote must never be answered by going on to the stamp.
+// An error raised while the recovery runs passes to the caller (AbrirBDLoja's trap), but for one
+// that left writes unwritten, which stops the run as above. When the field rebuild asked the
+// program to end, the driver leaves at once.
 #pragma once
 
 #include <chrono>
@@ -149,9 +157,10 @@ void AtualizarBD();
 
 // Rebuilds the field at the current position with the described type and size, carrying its data
 // over: F01 appended, data copied, then inside a transaction F deleted and F01 renamed to F. An
-// F01 left by an interrupted rebuild is deleted first. A table held by another station (3262)
-// rolls back and raises 3262 to the caller. Any other failure rolls back, reports ("Atualiza",
-// "AtualizaEstrutura") and asks the program to end.
+// F01 left by an interrupted rebuild is deleted first. A table held by another station (3262), or
+// an error that left writes unwritten (a full disk), rolls back and raises the error to the caller.
+// Any other failure rolls back, reports ("Atualiza", "AtualizaEstrutura") and asks the program to
+// end.
 void AtualizaEstrutura();
 
 // Puts every step of AtualizarBD in its place; the program's hook runUpgrade then runs it.

@@ -3,16 +3,20 @@
 //
 // CriarRelacao: relation "ItensTransEntBaixa", "Itens TransEnt" (one) to "ItensTransEntBaixa"
 // (many) on NroTrans and Sequencia, cascading updates and deletes. An existing relation (3012)
-// ends it silently; any other error is reported ("Geral", "CriarRelacao").
+// ends it silently; any other error is reported ("Geral", "CriarRelacao"), but for one that left
+// writes unwritten (a full disk), which passes on to the driver.
 //
 // AtualizaItemTransEntBaixa: the count moment is UltimaVenda.UltimaContagem (its date part and its
 // time part to the second); every item with a received quantity above 0 received on or after the
 // count date is written off once (SeqBaixa 1, the reception date and time, the received quantity),
 // except those received on the count date at or before the count time. All rows are written in
 // one transaction; any error is reported ("Atualiza", "AtualizaItemTransEntBaixa") and rolls back
-// what this call wrote, when its transaction is open, so the next upgrade tries again.
+// what this call wrote, when its transaction is open, so the next upgrade tries again. An error
+// that left writes unwritten (a full disk, a failed commit) rolls back too, and passes on to the
+// driver instead of being reported here.
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "platform/dao/errors.h"
 #include "platform/forms/errors.h"
@@ -36,6 +40,30 @@ const char* const kSelecionados =
 long long Seconds(double oleTime) { return std::llround((oleTime - std::floor(oleTime)) * 86400.0); }
 
 }  // namespace
+
+bool LosesWrites(const win::RuntimeError& error) {
+    return error.Number() == dao::jet::DiskFull || error.Number() == dao::jet::DiskError ||
+           ProgramEngine().TransactionLost() != 0;
+}
+
+namespace {
+bool gUnwrittenPassedOn = false;
+}  // namespace
+
+void PassOnUnwritten(const win::RuntimeError& error, bool& transacao) {
+    if (transacao) {
+        transacao = false;
+        ProgramEngine().Rollback();
+    }
+    PassOnUnwritten(error);
+}
+
+void PassOnUnwritten(const win::RuntimeError& error) {
+    gUnwrittenPassedOn = true;
+    throw error;
+}
+
+bool TakeUnwrittenPassedOn() { return std::exchange(gUnwrittenPassedOn, false); }
 
 forms::Resume ReportAndRollBack(const std::string& rotina, bool& transacao) {
     ReportError("Atualiza", rotina);
@@ -64,6 +92,7 @@ void CriarRelacao() {
             {"", [&](forms::StepFlow&) { BancoProdutoLoja->Relations().Append(*relacao); }},
         },
         [](const win::RuntimeError& error, std::string_view) {
+            if (LosesWrites(error)) PassOnUnwritten(error);
             if (error.Number() != dao::jet::RelationExists) {
                 ReportError("Geral", "CriarRelacao");
             }
@@ -112,12 +141,20 @@ void AtualizaItemTransEntBaixa() {
                      baixa->Update();
                  }
              }},
-            {"", [&](forms::StepFlow&) {
+            {"commit", [&](forms::StepFlow&) {
                  ProgramEngine().CommitTrans();
                  transacao = false;
              }},
         },
-        [&](const win::RuntimeError&, std::string_view) { return ReportAndRollBack("AtualizaItemTransEntBaixa", transacao); });
+        [&](const win::RuntimeError& error, const forms::FailedStep& failed) {
+            if (LosesWrites(error) || failed.Label() == "commit") {
+                CloseIfOpen(itens);
+                CloseIfOpen(baixa);
+                CloseIfOpen(TabelaUltimaVenda);
+                PassOnUnwritten(error, transacao);
+            }
+            return ReportAndRollBack("AtualizaItemTransEntBaixa", transacao);
+        });
     CloseIfOpen(itens);
     CloseIfOpen(baixa);
     CloseIfOpen(TabelaUltimaVenda);

@@ -309,8 +309,10 @@ std::string PumpInsert(const std::string& verb, const std::string& table, const 
 // or made Null.
 
 // Whether every value `v` can yield fits the field `to` as it is: the same type (for Text, a
-// column no longer than the field), or a number the field's type widens.
+// column no longer than the field; for Currency, a column, since a computed amount can pass the
+// field's range while its type stays Currency), or a number the field's type widens.
 bool FitsAsIs(const Emitted& v, const ColumnInfo& to) {
+    if (v.type == to.type && to.type == kJetCurrency) return v.column;
     if (v.type == to.type) return to.type != kJetText || (v.column && v.size > 0 && v.size <= to.size);
     switch (to.type) {
     case kJetMemo: return v.type == kJetText;

@@ -2,12 +2,14 @@
 // process, and commits killed half-way in a child process.
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -202,8 +204,78 @@ TEST_F(DaoTransactionTest, ATransactionSQLiteEndedItselfIsNotReportedAsALock) {
     AddRow(theirs, "Status", {{"Numero", Value(3)}});
     const long number = ErrorNumberOf([&] { AddRow(mine, "Status", {{"Numero", Value(4)}}); });
     EXPECT_EQ(number, 3035);
-    EXPECT_EQ(ErrorNumberOf([&] { engine_.CommitTrans(); }), 3034);  // nothing is left to commit half-way
+    // Nothing is left to commit half-way: the lost transaction's commit fails as its write did,
+    // and its rollback ends it.
+    EXPECT_EQ(ErrorNumberOf([&] { engine_.CommitTrans(); }), 3035);
+    EXPECT_EQ(ErrorNumberOf([&] { engine_.Rollback(); }), 0);
     other_.Rollback();
+    EXPECT_EQ(Count("Produto.MDB"), 1);
+}
+
+// Runs `body` in a child process whose files may not grow past `limit` bytes (RLIMIT_FSIZE, which
+// needs no rights; with SIGXFSZ ignored a write past it fails with EFBIG, as a full disk fails
+// one with ENOSPC), and answers what the body returned.
+std::string WithFileSizeLimit(std::uintmax_t limit, const std::function<std::string()>& body) {
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl {};
+        getrlimit(RLIMIT_FSIZE, &rl);
+        rl.rlim_cur = limit;
+        const std::string text = setrlimit(RLIMIT_FSIZE, &rl) == 0 ? body() : "no file size limit";
+        [[maybe_unused]] const ssize_t written = write(ends[1], text.data(), text.size());
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string text;
+    char buffer[1024];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(ends[0]);
+    waitpid(child, nullptr, 0);
+    return text;
+}
+
+// A file that cannot grow is a full disk, 3026, wherever it meets the engine: in a commit, which
+// SQLite then rolls back on its own, and in a statement of its own. The lost transaction is
+// answered 3026 until it is rolled back, and never reported as a lock or as no transaction.
+TEST_F(DaoTransactionTest, AFileThatCannotGrowIsADiskFullAndLosesTheTransactionWhole) {
+    const std::uintmax_t limit = std::filesystem::file_size(Host("Produto.MDB")) + 64 * 1024;
+    const std::string memo(8 * 1024, 'x');
+    const std::string outcome = WithFileSizeLimit(limit, [&] {
+        Database db = engine_.OpenDatabase(Path("Produto.MDB"));
+        const auto add = [&](int numero, const std::string& text) {
+            AddRow(db, "Status", {{"Numero", Value(numero)}, {"Texto", Value::Text(text)}});
+        };
+        const struct {
+            const char* step;
+            std::function<void()> run;
+        } steps[] = {
+            {"begin", [&] { engine_.BeginTrans(); }},
+            {"rows in the cache", [&] { for (int n = 0; n < 40; ++n) add(10 + n, memo); }},
+            {"commit", [&] { engine_.CommitTrans(); }},
+            {"commit again", [&] { engine_.CommitTrans(); }},
+            {"a row after the loss", [&] { add(2, "y"); }},
+            {"rollback", [&] { engine_.Rollback(); }},
+            {"rollback again", [&] { engine_.Rollback(); }},
+            {"one statement too large", [&] { add(3, std::string(256 * 1024, 'z')); }},
+            {"a transaction that fits", [&] {
+                 engine_.BeginTrans();
+                 add(4, "w");
+                 engine_.CommitTrans();
+             }},
+        };
+        std::string out;
+        for (const auto& step : steps) out += std::string(step.step) + " " + std::to_string(ErrorNumberOf(step.run)) + "\n";
+        db.Close();
+        return out;
+    });
+    EXPECT_EQ(outcome,
+              "begin 0\nrows in the cache 0\ncommit 3026\ncommit again 3026\na row after the loss 3026\nrollback 0\n"
+              "rollback again 3034\none statement too large 3026\na transaction that fits 0\n");
+    EXPECT_EQ(Count("Produto.MDB"), 2);
 }
 
 TEST_F(DaoTransactionTest, DenyWriteHoldsTheTableAgainstOthersAndOurselves) {

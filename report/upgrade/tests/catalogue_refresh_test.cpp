@@ -145,7 +145,7 @@ TEST_F(CatalogueRefreshTest, APackageThatCannotBeAppliedStaysForTheNextLogIn) {
 
 TEST_F(CatalogueRefreshTest, AFailedRefreshOfTheExistingEntriesRollsBackAndTheUpgradeGoesOn) {
     MakePackage();
-    dao::InjectFault(3046, "CommitTrans", "*");
+    dao::InjectFault(3046, "CommitTrans", "*", 1, 1);  // the merge's commit passes, the refresh's fails
     AtualizaBD2();
     ASSERT_EQ(BoxTexts().size(), 2u);
     EXPECT_TRUE(BoxTexts()[0].starts_with("Ocorreu um Erro de Sistema !")) << BoxTexts()[0];
@@ -158,6 +158,50 @@ TEST_F(CatalogueRefreshTest, AFailedRefreshOfTheExistingEntriesRollsBackAndTheUp
     // No transaction is left open for the steps after it, and the package is gone.
     EXPECT_EQ(ErrorNumberOf([] { ProgramEngine().Rollback(); }), 3034);
     EXPECT_FALSE(PackageExists());
+}
+
+// A package that lacks a table, or a column, that the merge reads is refused whole: Bd2.MDB's
+// catalogue stays as it was (no table emptied, no entry added), the box says the refresh was not
+// made, and the package stays.
+TEST_F(CatalogueRefreshTest, APackageLackingATableOrAColumnLeavesTheCatalogueAsItWas) {
+    const auto catalogueRows = [] {
+        std::vector<std::string> out;
+        for (const char* table : {"Aplicacao", "PreConsulta", "Selecionar", "TabelaTemporaria"}) {
+            for (const std::string& row : Rows(std::string("SELECT * FROM ") + table)) out.push_back(table + ("|" + row));
+        }
+        return out;
+    };
+    const std::vector<std::string> before = catalogueRows();
+    const auto drop = [](const char* table) {
+        return [table](const dao::Database& package) { package.Execute(std::string("DROP TABLE ") + table); };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const dao::Database&)> change;   // made on the package after it is filled
+    };
+    const Case cases[] = {
+        {"without PreConsulta", drop("PreConsulta")},
+        {"without Selecionar", drop("Selecionar")},
+        {"without TabelaTemporaria", drop("TabelaTemporaria")},
+        {"PreConsulta without Mensagem",
+         [](const dao::Database& package) { package.TableDefs().Item("PreConsulta").Fields().Delete("Mensagem"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Host(Package()));
+        boxes_.shown.clear();
+        dao::Database package = Create(Package(), kSenhaLoja);
+        FillPackage(package);
+        c.change(package);
+        package.Close();
+        AtualizaBD2();
+        ASSERT_EQ(BoxTexts().size(), 2u);
+        EXPECT_TRUE(BoxTexts()[0].starts_with("Ocorreu um Erro de Sistema !")) << BoxTexts()[0];
+        EXPECT_EQ(BoxTexts()[1], "Atualização do BD2.MDB Não Foi Realizada !");
+        EXPECT_EQ(catalogueRows(), before);
+        EXPECT_TRUE(PackageExists());
+        EXPECT_EQ(ErrorNumberOf([] { ProgramEngine().Rollback(); }), 3034) << "no transaction left open";
+    }
 }
 
 // The package's statements name it in one literal whatever quotes and letters the data folder's

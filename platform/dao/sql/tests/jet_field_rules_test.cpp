@@ -24,7 +24,9 @@ constexpr const char* kTables =
     "INSERT INTO Alvo VALUES (1, 'um', 1, 36000, 1), (2, 'dois', 2, 36000, 2), (3, 'tres', 3, 36000, 3);"
     "CREATE TABLE Fonte (Codigo LONG, Nome TEXT(40) COLLATE JETTEXT, Valor TEXT(20) COLLATE JETTEXT);"
     "INSERT INTO Fonte VALUES (10, 'curto', '5'), (11, 'longo demais', '6'), (12, 'ok', 'abc'),"
-    " (13, 'ok', '3000000000'), (14, 'fim', '7');";
+    " (13, 'ok', '3000000000'), (14, 'fim', '7');"
+    "CREATE TABLE Moeda (Codigo LONG, C CURRENCY);"
+    "INSERT INTO Moeda VALUES (1, 100000000000);";
 
 class FieldRules : public ::testing::Test {
 protected:
@@ -124,6 +126,65 @@ TEST_F(FieldRules, ValuesThatFitAreConvertedAsTheFieldStoresThem) {
     EXPECT_EQ(Rows().back(), "21|12345|2|01/02/2003|8");
     Recordset copy = db.OpenRecordset("SELECT Nome FROM Copia");
     EXPECT_EQ(copy(0).GetValue().ToText(), "longo demais");
+}
+
+// A currency field holds at most 225.179.981.368,5248 either way. An amount a statement computes
+// keeps that range as a literal does: refused whole under dbFailOnError, its row skipped without.
+TEST_F(FieldRules, ACurrencyComputedPastItsRangeIsRefusedAsALiteralIs) {
+    struct Case {
+        const char* sql;
+        long number;  // under dbFailOnError; 0 when it is written
+        long rows;    // rows written without dbFailOnError
+    };
+    const Case cases[] = {
+        {"UPDATE Moeda SET C = 300000000000", 3349, 0},
+        {"UPDATE Moeda SET C = C * 1000000", 3349, 0},
+        {"UPDATE Moeda SET C = C + C + C", 3349, 0},
+        {"UPDATE Moeda SET C = -C * 3", 3349, 0},
+        {"INSERT INTO Moeda (Codigo, C) SELECT Codigo + 1, C * 3 FROM Moeda", 3349, 0},
+        {"INSERT INTO Moeda (Codigo, C) SELECT Codigo + 1, Sum(C) * 3 FROM Moeda GROUP BY Codigo", 3349, 0},
+        {"INSERT INTO Moeda (Codigo, C) VALUES (2, CCur(100000000000) * 3)", 3349, 0},
+        {"INSERT INTO Moeda (Codigo, C) SELECT Codigo + 1, C * 2 FROM Moeda", 0, 1},
+        {"UPDATE Moeda SET C = C + 125179981368 WHERE Codigo = 1", 0, 1},
+        {"UPDATE Moeda SET C = C + 1 WHERE Codigo = 1", 3349, 0},
+        {"UPDATE Moeda SET C = C / 1000", 0, 2},
+    };
+    const auto amounts = [&] {
+        std::vector<std::string> out;
+        Recordset rs = db.OpenRecordset("SELECT Codigo, C FROM Moeda ORDER BY Codigo");
+        for (; !rs.Eof(); rs.MoveNext()) out.push_back(rs(0).GetValue().ToText() + "|" + rs(1).GetValue().ToText());
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        for (const int options : {dbFailOnError, 0}) {
+            const auto before = amounts();
+            const long expected = options == dbFailOnError ? c.number : 0;
+            ASSERT_EQ(Run(c.sql, options), expected) << options;
+            if (c.number != 0) {
+                EXPECT_EQ(amounts(), before) << options;
+                if (options == 0) {
+                    EXPECT_EQ(db.RecordsAffected(), 0);
+                }
+                continue;
+            }
+            EXPECT_EQ(db.RecordsAffected(), c.rows) << options;
+            // Written once is enough: the second run starts from the first one's result.
+            break;
+        }
+    }
+    EXPECT_EQ(amounts(), (std::vector<std::string>{"1|225179981,368", "2|200000000"}));
+}
+
+TEST_F(FieldRules, AQueryCopyOfACurrencyComputedPastItsRangeWritesNothing) {
+    EXPECT_EQ(Run("SELECT Codigo, C * 1000000 AS X INTO Copia FROM Moeda", dbFailOnError), 3349);
+    EXPECT_EQ(Run("SELECT Codigo, C * 1000000 AS X INTO Outra FROM Moeda", 0), 0);
+    EXPECT_EQ(db.RecordsAffected(), 0);
+    Recordset rs = db.OpenRecordset("SELECT Count(*) FROM Outra");
+    EXPECT_EQ(rs(0).GetValue().ToText(), "0");
+    EXPECT_EQ(Run("SELECT Codigo, C * 2 AS X INTO Dobro FROM Moeda", dbFailOnError), 0);
+    Recordset dobro = db.OpenRecordset("SELECT X FROM Dobro");
+    EXPECT_EQ(dobro(0).GetValue().ToText(), "200000000000");
 }
 
 }  // namespace
