@@ -202,8 +202,9 @@ void Acesso::Form_Load() {
     ProgramHooks().upgradeWindow = this;
 }
 
-// The message is a nicety: a file that cannot be searched for or read is reported once, under
-// its name, and the load goes on without a message, so the log-in never depends on it.
+// The message is a nicety: a file that cannot be searched for or read is reported once, as an
+// error of the load whose description names the file, and the load goes on without a message, so
+// the log-in never depends on it.
 void Acesso::ReadMessageOfTheMoment() {
     const MomentKey key = KeyOfTheMoment(forms::Now());
     MinutoMensagem = key.minuto;
@@ -220,7 +221,10 @@ void Acesso::ReadMessageOfTheMoment() {
                 forms::SetHostedText(lblMensagemMotivacional_, *message);
             }
         },
-        [&](const win::RuntimeError& error) { ReportError(error, kTela, "Form_Load " + file); });
+        [&](const win::RuntimeError& error) {
+            ReportError(win::RuntimeError(error.Number(), error.Description() + ": " + file, error.Source()), kTela,
+                        "Form_Load");
+        });
 }
 
 void Acesso::Form_KeyUp(int& keyCode, int) {

@@ -341,15 +341,17 @@ TEST_F(AcessoTest, AnyMotivaContentLeavesTheLogInWorking) {
 }
 
 // A MOTIVA.TXT that the directory search lists but that cannot be opened (a link to a file off
-// the drive, which no path may reach) is reported once, under its name, and the log-in goes on.
+// the drive, which no path may reach) is reported once, as the load's error naming the file, and
+// the log-in goes on.
 TEST_F(AcessoTest, AMotivaThatCannotBeOpenedIsReportedByNameAndTheLogInStillWorks) {
     const std::filesystem::path outside = root_.Root() / "outside.txt";
     std::ofstream(outside, std::ios::binary) << "105 Fora do drive\r\n";
     std::filesystem::create_symlink(outside, win::HostPath(std::string(kProgram) + "\\MOTIVA.TXT"));
     Acesso& w = Shown();
     ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_TRUE(boxes_.shown[0].text.ends_with("Rotina -> Form_Load C:\\REPORT\\MOTIVA.TXT")) << boxes_.shown[0].text;
-    EXPECT_NE(boxes_.shown[0].text.find("File not found"), std::string::npos) << boxes_.shown[0].text;
+    EXPECT_TRUE(boxes_.shown[0].text.ends_with("Rotina -> Form_Load")) << boxes_.shown[0].text;
+    EXPECT_NE(boxes_.shown[0].text.find("File not found: C:\\REPORT\\MOTIVA.TXT"), std::string::npos)
+        << boxes_.shown[0].text;
     EXPECT_EQ(forms::HostedText(w.LblMensagemMotivacional()), "");
     EXPECT_TRUE(BancoBD2.IsOpen());
     LogInByKeys(w, "gerente");
