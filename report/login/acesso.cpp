@@ -1,5 +1,6 @@
 #include "report/login/acesso.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/controls/grid/data_grid.h"
@@ -149,8 +150,33 @@ void Acesso::ShowMessagePanel(const std::string& message) {
     forms::SetHostedText(painelMensagem_, message);
 }
 
+namespace {
+
+// Opens TabelaLoja on the program folder's table Loja, standing on the own store (LojaOrigem "*")
+// when the station lists one: true then.
+bool SeekOwnStore() {
+    TabelaLoja.Set(BancoProduto->OpenRecordset("Loja", dao::dbOpenTable));
+    TabelaLoja->SetIndex("IndLojaOrigem");
+    TabelaLoja->Seek("=", {dao::Value::Text("*")});
+    return !TabelaLoja->NoMatch();
+}
+
+// The own store's LocalLojas; nothing when the station lists no own store or its folder is Null.
+std::optional<std::string> OwnStoreLocalLojas() {
+    std::optional<std::string> local;
+    if (SeekOwnStore()) {
+        const dao::Value value = TabelaLoja.Get()("LocalLojas").GetValue();
+        if (!value.IsNull()) local = value.ToText();
+    }
+    CloseIfOpen(TabelaLoja);
+    return local;
+}
+
+}  // namespace
+
 void Acesso::Form_Load() {
     bool noUsers = false;
+    std::optional<StoreChoice> withoutLogIn;   // the data folder when nobody logs in, once known
     forms::StepList steps;
     steps.Add("caption", [&](forms::StepFlow&) { SetCaption(ProgramCaption()); });
     steps.Add("recordsets", [&](forms::StepFlow&) {
@@ -160,6 +186,7 @@ void Acesso::Form_Load() {
     steps.Add("users", [&](forms::StepFlow& flow) {
         if (!TabelaUsuarioAcesso->Eof()) return;
         noUsers = true;
+        if (SairPrograma != "S") withoutLogIn = OwnStoreFolder(OwnStoreLocalLojas(), ProgramFolder());
         flow.Leave();
     });
     steps.Add("stores", [&](forms::StepFlow&) {
@@ -174,32 +201,39 @@ void Acesso::Form_Load() {
         if (!listed) PastaDados = ProgramFolder();
     });
     steps.Add("own store", [&](forms::StepFlow&) {
-        TabelaLoja.Set(BancoProduto->OpenRecordset("Loja", dao::dbOpenTable));
-        TabelaLoja->SetIndex("IndLojaOrigem");
-        TabelaLoja->Seek("=", {dao::Value::Text("*")});
-        NomeLoja = TabelaLoja->NoMatch()
-                       ? std::string(kOwnStoreMissingName)
-                       : OwnStoreName(forms::FromDao(TabelaLoja.Get()("Nome").GetValue()));
+        NomeLoja = SeekOwnStore() ? OwnStoreName(forms::FromDao(TabelaLoja.Get()("Nome").GetValue()))
+                                  : std::string(kOwnStoreMissingName);
         CloseIfOpen(TabelaLoja);
         SetCaption(forms::Trim(NomeLoja) + " - " + ProgramFolder());
     });
     steps.Add("moment", [&](forms::StepFlow&) { ReadMessageOfTheMoment(); });
     forms::RunSteps(std::move(steps), ReportCloseAndLeave("Form_Load"));
     if (noUsers) {
-        // No users: no password is asked and the catalogue opens at once. It still needs a data
-        // folder and its open data set, which are the program folder's own; they are not a
-        // store's data set, so no upgrade runs on them. Leaving the catalogue by Sair ends the
-        // program here rather than opening the catalogue again.
-        if (SairPrograma != "S") {
-            PastaDados = ProgramFolder();
-            OpenDataSetWithoutUpgrade();
-            if (forms::App().EndRequested()) return;
-            ShowCatalogueWindow();
-        }
-        Unload();
+        OpenWithoutLogIn(withoutLogIn);
         return;
     }
     ProgramHooks().upgradeWindow = this;
+}
+
+// No users: no password is asked and the catalogue opens at once, over the data set a log-in into
+// the own store opens, upgraded as that log-in upgrades it (the program folder's data set when the
+// station lists no own store). An own store whose folder is on neither road is said as the store
+// choice says it, and the program ends: there is no other store to choose. `store` is nothing when
+// the load failed before it was known, or when the catalogue was left by Sair: the window closes,
+// and the program ends here rather than opening the catalogue again.
+void Acesso::OpenWithoutLogIn(const std::optional<StoreChoice>& store) {
+    if (store && store->road == StoreRoad::NotFound) {
+        forms::MsgBox(kStoreNotFound, forms::mb::Exclamation, "Mensagem");
+        SairPrograma = "S";
+    } else if (store) {
+        PastaDados = store->pastaDados;
+        NobodyLoggedIn = true;
+        ProgramHooks().upgradeWindow = this;
+        AbrirBDLoja();
+        if (forms::App().EndRequested()) return;
+        ShowCatalogueWindow();
+    }
+    Unload();
 }
 
 // The message is a nicety: a file that cannot be searched for or read is reported once, as an
@@ -289,6 +323,7 @@ void Acesso::LogIn() {
     NomeUsuario = TabelaUsuarioAcesso.Get()("Usuario").GetValue().ToText();
     CodUsuarioAtual = TabelaUsuarioAcesso.Get()("CodUsuario").GetValue().ToLong();
     SairPrograma = "N";
+    NobodyLoggedIn = false;
     // The upgrade yields while it writes its progress here: the window stays as it is meanwhile,
     // its keys and clicks held back, so that no second log-in starts over the running upgrade.
     bool closeAsked = false;
