@@ -152,9 +152,7 @@ void AbrirBDCep() {
     CepAberto = true;
 }
 
-namespace {
-
-void OpenDataSet(bool upgrade) {
+void AbrirBDLoja() {
     const std::string folder = PastaDados;
     forms::StepList steps = {
         {OpenSetTrap::kFirstStep, [&](forms::StepFlow&) { BancoProdutoLoja.Set(OpenStoreDatabase(folder, "\\Produto.MDB")); }},
@@ -165,19 +163,11 @@ void OpenDataSet(bool upgrade) {
              TabelaUsuario->SetIndex("IndCodUsuario");
              TabelaUsuario->Seek("=", {dao::Value::Long(CodUsuarioAtual)});
          }},
-        {"atualizar", [upgrade](forms::StepFlow&) {
-             if (upgrade) AtualizarBD();
-         }},
+        {"atualizar", [](forms::StepFlow&) { AtualizarBD(); }},
     };
     const forms::Target first = steps.To(OpenSetTrap::kFirstStep);
     forms::RunSteps(std::move(steps), OpenSetTrap("AbrirBDLoja", first, folder, {"produto", "bd2", "relacao", "usuario"}, CloseDataSet));
 }
-
-}  // namespace
-
-void AbrirBDLoja() { OpenDataSet(true); }
-
-void OpenDataSetWithoutUpgrade() { OpenDataSet(false); }
 
 void FecharBD() {
     CloseIfOpen(TabelaUsuarioAcesso);

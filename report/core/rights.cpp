@@ -74,7 +74,7 @@ long CentringBlanks(long width, long nameLength) {
 }
 
 bool IsAdministrator() {
-    if (TabelaUsuario->RecordCount() == 0) return true;
+    if (NobodyLoggedIn) return true;
     return FieldEquals((*TabelaUsuario)("Nivel").GetValue(), "A") == true;
 }
 

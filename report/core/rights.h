@@ -1,10 +1,12 @@
 // The rights check: may the logged-in user do one action on one report?
 //
 // Reads TabelaUsuario (standing on the logged-in user) and TabelaRelacao of the data folder's
-// Bd2.MDB. An administrator (Nivel "A") may do everything; so may anyone on a data set whose table
-// Usuario has no row at all, which has nobody to check (the log-in asks no password there). Anyone else needs a Relacao row for
-// (CodUsuario, CodAplicacao), and for the actions I, A, E, C and P that row's field must not hold
-// anything but "S"; a letter outside those five is allowed whenever the row exists. Comparisons are
+// Bd2.MDB. An administrator (Nivel "A") may do everything; so may the program when nobody logged in
+// (NobodyLoggedIn: the program folder lists no user, so no password was asked), whatever the data
+// folder's own table Usuario holds. Anyone else needs a Relacao row for (CodUsuario, CodAplicacao),
+// and for the actions I, A, E, C and P that row's field must not hold anything but "S"; a letter
+// outside those five is allowed whenever the row exists. A user who logged in and is missing from
+// the data folder's Usuario (an empty table included) has no current row: the check fails. Comparisons are
 // exact and case-sensitive, and a field holding Null compares as unknown: Null in Nivel is not "A",
 // and Null in a rights field does not refuse.
 //
@@ -19,8 +21,7 @@ namespace report {
 
 bool VerificaAutorizacao(std::string CodAplicacao, std::string Acao, std::string Mostra);
 
-// True when the user of TabelaUsuario is an administrator: Nivel "A", or no user at all in the
-// table (see above).
+// True when nobody logged in, or the user of TabelaUsuario is an administrator (Nivel "A").
 bool IsAdministrator();
 
 // The blanks before the name: |width - length| / 2 rounded to the nearest whole number, halves to

@@ -30,6 +30,7 @@ bool CepAberto = false;
 std::string PastaDados;
 std::int32_t CodUsuarioAtual = 0;
 std::string NomeUsuario;
+bool NobodyLoggedIn = false;
 std::string NomeLoja;
 std::string SairPrograma;
 std::int16_t Contador = 0;
@@ -97,6 +98,7 @@ void ResetProgramState() {
     PastaDados.clear();
     CodUsuarioAtual = 0;
     NomeUsuario.clear();
+    NobodyLoggedIn = false;
     NomeLoja.clear();
     SairPrograma.clear();
     Contador = 0;

@@ -82,6 +82,9 @@ extern bool CepAberto;            // AbrirBDCep found and opened dbkvt.mdb
 extern std::string PastaDados;         // the chosen store's data folder, without a closing "\"
 extern std::int32_t CodUsuarioAtual;   // CodUsuario of the logged-in user
 extern std::string NomeUsuario;        // name of the logged-in user ("" before a log-in)
+// True while the program runs without a log-in: the program folder's table Usuario is empty, so
+// nobody logged in and every right is granted (rights.h). A log-in sets it false.
+extern bool NobodyLoggedIn;
 extern std::string NomeLoja;           // the own store's display name
 extern std::string SairPrograma;       // exit flag: "S", "N" or "NAO"
 extern std::int16_t Contador;          // next password attempt; a shared loop counter elsewhere

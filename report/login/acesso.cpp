@@ -1,5 +1,6 @@
 #include "report/login/acesso.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/controls/grid/data_grid.h"
@@ -149,6 +150,30 @@ void Acesso::ShowMessagePanel(const std::string& message) {
     forms::SetHostedText(painelMensagem_, message);
 }
 
+namespace {
+
+// Opens TabelaLoja on the program folder's table Loja, standing on the own store (LojaOrigem "*")
+// when the station lists one: true then.
+bool SeekOwnStore() {
+    TabelaLoja.Set(BancoProduto->OpenRecordset("Loja", dao::dbOpenTable));
+    TabelaLoja->SetIndex("IndLojaOrigem");
+    TabelaLoja->Seek("=", {dao::Value::Text("*")});
+    return !TabelaLoja->NoMatch();
+}
+
+// The own store's LocalLojas; nothing when the station lists no own store or its folder is Null.
+std::optional<std::string> OwnStoreLocalLojas() {
+    std::optional<std::string> local;
+    if (SeekOwnStore()) {
+        const dao::Value value = TabelaLoja.Get()("LocalLojas").GetValue();
+        if (!value.IsNull()) local = value.ToText();
+    }
+    CloseIfOpen(TabelaLoja);
+    return local;
+}
+
+}  // namespace
+
 void Acesso::Form_Load() {
     bool noUsers = false;
     forms::StepList steps;
@@ -160,17 +185,8 @@ void Acesso::Form_Load() {
     steps.Add("users", [&](forms::StepFlow& flow) {
         if (!TabelaUsuarioAcesso->Eof()) return;
         noUsers = true;
-        // No users: no password is asked and the catalogue opens at once. It still needs a data
-        // folder and its open data set, which are the program folder's own; they are not a
-        // store's data set, so no upgrade runs on them. Leaving the catalogue by Sair ends the
-        // program here rather than opening the catalogue again.
-        if (SairPrograma != "S") {
-            PastaDados = ProgramFolder();
-            OpenDataSetWithoutUpgrade();
-            if (forms::App().EndRequested()) return flow.Leave();
-            ShowCatalogueWindow();
-        }
-        Unload();
+        OpenWithoutLogIn(SairPrograma != "S" ? std::optional(OwnStoreFolder(OwnStoreLocalLojas(), ProgramFolder()))
+                                             : std::nullopt);
         flow.Leave();
     });
     steps.Add("stores", [&](forms::StepFlow&) {
@@ -185,12 +201,8 @@ void Acesso::Form_Load() {
         if (!listed) PastaDados = ProgramFolder();
     });
     steps.Add("own store", [&](forms::StepFlow&) {
-        TabelaLoja.Set(BancoProduto->OpenRecordset("Loja", dao::dbOpenTable));
-        TabelaLoja->SetIndex("IndLojaOrigem");
-        TabelaLoja->Seek("=", {dao::Value::Text("*")});
-        NomeLoja = TabelaLoja->NoMatch()
-                       ? std::string(kOwnStoreMissingName)
-                       : OwnStoreName(forms::FromDao(TabelaLoja.Get()("Nome").GetValue()));
+        NomeLoja = SeekOwnStore() ? OwnStoreName(forms::FromDao(TabelaLoja.Get()("Nome").GetValue()))
+                                  : std::string(kOwnStoreMissingName);
         CloseIfOpen(TabelaLoja);
         SetCaption(forms::Trim(NomeLoja) + " - " + ProgramFolder());
     });
@@ -199,8 +211,30 @@ void Acesso::Form_Load() {
     if (!noUsers) ProgramHooks().upgradeWindow = this;
 }
 
-// The message is a nicety: a file that cannot be searched for or read is reported once, under
-// its name, and the load goes on without a message, so the log-in never depends on it.
+// No users: no password is asked and the catalogue opens at once, over the data set a log-in into
+// the own store opens, upgraded as that log-in upgrades it (the program folder's data set when the
+// station lists no own store). An own store whose folder is on neither road is said as the store
+// choice says it, and the program ends: there is no other store to choose. `store` is nothing when
+// the catalogue was left by Sair: the window closes, and the program ends here rather than opening
+// the catalogue again. It runs inside the load's trap, which reports what fails on this road.
+void Acesso::OpenWithoutLogIn(const std::optional<StoreChoice>& store) {
+    if (store && store->road == StoreRoad::NotFound) {
+        forms::MsgBox(kStoreNotFound, forms::mb::Exclamation, "Mensagem");
+        SairPrograma = "S";
+    } else if (store) {
+        PastaDados = store->pastaDados;
+        NobodyLoggedIn = true;
+        ProgramHooks().upgradeWindow = this;
+        AbrirBDLoja();
+        if (forms::App().EndRequested()) return;
+        ShowCatalogueWindow();
+    }
+    Unload();
+}
+
+// The message is a nicety: a file that cannot be searched for or read is reported once, as an
+// error of the load whose description names the file, and the load goes on without a message, so
+// the log-in never depends on it.
 void Acesso::ReadMessageOfTheMoment() {
     const MomentKey key = KeyOfTheMoment(forms::Now());
     MinutoMensagem = key.minuto;
@@ -217,7 +251,10 @@ void Acesso::ReadMessageOfTheMoment() {
                 forms::SetHostedText(lblMensagemMotivacional_, *message);
             }
         },
-        [&](const win::RuntimeError& error) { ReportError(error, kTela, "Form_Load " + file); });
+        [&](const win::RuntimeError& error) {
+            ReportError(win::RuntimeError(error.Number(), error.Description() + ": " + file, error.Source()), kTela,
+                        "Form_Load");
+        });
 }
 
 void Acesso::Form_KeyUp(int& keyCode, int) {
@@ -282,6 +319,7 @@ void Acesso::LogIn() {
     NomeUsuario = TabelaUsuarioAcesso.Get()("Usuario").GetValue().ToText();
     CodUsuarioAtual = TabelaUsuarioAcesso.Get()("CodUsuario").GetValue().ToLong();
     SairPrograma = "N";
+    NobodyLoggedIn = false;
     // The upgrade yields while it writes its progress here: the window stays as it is meanwhile,
     // its keys and clicks held back, so that no second log-in starts over the running upgrade.
     bool closeAsked = false;

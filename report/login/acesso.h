@@ -3,9 +3,10 @@
 // its progress into (UpgradeWindow).
 //
 // Handlers and their traps (each reports once through TrataErro under "Acesso" and its routine):
-//   Form_Load        caption, the window's two recordsets, the empty-Usuario road, the store list,
-//                    the own store's name, the message of the moment; on error: report, FecharBD,
-//                    leave (never retry)
+//   Form_Load        caption, the window's two recordsets, the empty-Usuario road (the own store's
+//                    data set opened and upgraded, the catalogue shown, this window closed), the
+//                    store list, the own store's name, the message of the moment; on error:
+//                    report, FecharBD, leave (never retry)
 //   Form_KeyUp       Esc: back to the store list, absorb the Esc left by the catalogue window, or
 //                    unload; on error: report, FecharBD, leave
 //   Form_Unload      FecharBD; the end of the program when SairPrograma is "S"
@@ -21,11 +22,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/forms/window.h"
 #include "report/core/hooks.h"
+#include "report/login/login_rules.h"
 
 namespace forms {
 class Label;
@@ -112,6 +115,7 @@ private:
     void ReadMessageOfTheMoment();
     void SetClockFrom(forms::HostedControl* field, void (*set)(double));
     bool StoresListed();
+    void OpenWithoutLogIn(const std::optional<StoreChoice>& store);
 
     controls::threed::Frame3D* frameLoja_ = nullptr;
     controls::grid::DataGrid* tbLoja_ = nullptr;

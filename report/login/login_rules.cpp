@@ -165,4 +165,10 @@ StoreChoice ChooseStore(const std::string& localLojas, const ProdutoSearch& foun
     }
 }
 
+StoreChoice OwnStoreFolder(const std::optional<std::string>& ownLocalLojas, const std::string& programFolder,
+                           const ProdutoSearch& found) {
+    if (!ownLocalLojas || forms::Trim(*ownLocalLojas).empty()) return {StoreRoad::ProgramFolder, programFolder};
+    return ChooseStore(*ownLocalLojas, found);
+}
+
 }  // namespace report::login

@@ -67,7 +67,7 @@ std::string OwnStoreName(const forms::Value& nome);
 inline constexpr const char* kOwnStoreMissingName = "Produto";
 
 // --- Store choice ---------------------------------------------------------------------------------
-enum class StoreRoad { OwnDrive, DriveC, NotFound };
+enum class StoreRoad { OwnDrive, DriveC, ProgramFolder, NotFound };
 
 struct StoreChoice {
     StoreRoad road = StoreRoad::NotFound;
@@ -88,5 +88,13 @@ bool ProdutoFound(const std::string& pattern);
 // folder. The file errors 52, 68 and 76 of the searches mean not found; any other error passes.
 StoreChoice ChooseStore(const std::string& localLojas, const ProdutoSearch& found = ProdutoFound);
 inline constexpr const char* kStoreNotFound = "Loja Não Encontrada!";
+
+// The data folder of a station nobody logs in to (the program folder's table Usuario is empty):
+// the own store's, found from its LocalLojas (`ownLocalLojas`) as ChooseStore finds a chosen
+// store's; the program folder (road ProgramFolder) when the station lists no own store or lists
+// it without a folder (nothing, or blanks). NotFound when the own store's folder is on neither of
+// ChooseStore's roads.
+StoreChoice OwnStoreFolder(const std::optional<std::string>& ownLocalLojas, const std::string& programFolder,
+                           const ProdutoSearch& found = ProdutoFound);
 
 }  // namespace report::login

@@ -100,6 +100,13 @@ std::string CriterionErrorLine(long number) {
     }
 }
 
+// A value the report cannot show, met while its pages are laid out (a number outside the calendar
+// under a date format): the report and its files are sound, its data is not, and the user reads
+// which value it is, whether the first page or a later one met it. Any other fault of the report
+// control at a run (its report file missing or unreadable, a line of it wrong, its data file) is
+// the installation's, and takes the common error path.
+bool IsValueFault(long number) { return number == controls::report::err::DateOutOfRange; }
+
 // The close of a trap here: the data-folder set after the report and, for the run's own traps,
 // the end of the program. A store whose folder is gone (renamed, or its share lost, while the
 // window was open) is no fault of the program: the window closes back to the log-in, where the
@@ -371,10 +378,9 @@ void Inicio::EnterPreviewState() {
     TbRelatorios().SetFocus();
 }
 
-// The report control could not show the report: its report file, the data it shows, or the
-// printer failed, and nothing in the program did. The user reads the control's description; the
-// databases stay open and the window goes back to the report selection, as the end of a preview
-// leaves it, whether the fault came before the first page showed or after.
+// The report control met a value it cannot show on the first page. The user reads the control's
+// description; the databases stay open and the window goes back to the report selection, as the
+// end of a preview leaves it, and as the control's own message leaves it for a later page.
 void Inicio::ShowReportFault(const win::RuntimeError& error) {
     ShowOutsideFailure(error.Description());
     if (BtnFim().Visible()) BtnFim_Click();
@@ -410,7 +416,7 @@ void Inicio::ImpRelatorio() {
             ShowCriterionError(error);
             return forms::Resume::Leave();
         }
-        if (controls::report::err::IsReportError(error.Number())) {
+        if (IsValueFault(error.Number())) {
             ShowReportFault(error);
             return forms::Resume::Leave();
         }
@@ -446,7 +452,7 @@ void Inicio::BtnVerificar_Click() {
     };
     forms::RunSteps(steps, [this](const win::RuntimeError& error, std::string_view) {
         forms::App().SetMousePointer(forms::pointer::Default);
-        if (controls::report::err::IsReportError(error.Number())) {
+        if (IsValueFault(error.Number())) {
             ShowReportFault(error);
             return forms::Resume::Leave();
         }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/com/variant.h"
 #include "platform/controls/grid/data_grid.h"
 #include "platform/controls/report/com/report_control.h"
 #include "platform/controls/threed/threed.h"
@@ -147,7 +148,8 @@ void Inicio::CreateControls() {
         {"FrameSelecionar", Intrinsic(frameSelecionar_),               "",                120,   60, 9000, 4860, kSelecioneRelatorio},
         {"TbRelatorios",    Intrinsic(tbRelatorios_),                  "FrameSelecionar", 120,  300, 8760, 4440},
         {"TbCriterio",      Intrinsic(tbCriterio_),                    "FrameSelecionar", 120,  300, 8760, 4440, nullptr, kHidden},
-        {"LblMensagem",     Library(library::Label, lblMensagem_),     "",                120, 5010, 9000,  360, ""},
+        {"LblMensagem",     Library(library::Label, lblMensagem_),     "",                120, 5010, 9000,  360, "", true,
+         {{"FontName", com::Variant::Utf8("Arial")}}},
     };
     forms::CreateFromTable(*this, layout, ReportMissingControl("Inicio"));
     btnProcurar_->SetToolTipText("Procurar(Alt + O)");

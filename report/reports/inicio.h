@@ -24,9 +24,12 @@
 //      a run writes; a report whose own query carries that name is refused, never overwritten.
 //   4. Every retry of a trapped statement (3298, 3420, 3012) happens once; a second failure takes
 //      the general path.
-//   5. What the report control meets outside the program (its report file, the values it shows,
-//      the printer) never ends the program: its description is shown, the databases stay open,
-//      and the window is back in the report selection (or stays in the preview for a print).
+//   5. A value the report control cannot show (a date outside the calendar, on the first page or
+//      a later one) and a print the printer refuses never end the program: the control's
+//      description is shown, the databases stay open, and the window is back in the report
+//      selection (or stays in the preview for a print). Any other fault of the control at a run
+//      (its report file missing or unreadable) is reported under "Relato", the data-folder set
+//      closes and the program ends.
 //
 // Running a report (execution.cpp): a consolidated report only shows the consolidation window,
 // which calls BtnImprimir_Click again through report::RunReport once the flag is back to "N";

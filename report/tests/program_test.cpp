@@ -298,9 +298,9 @@ TEST_F(ProgramTest, EntersDuringAReportRunLeaveOneRun) {
     EXPECT_EQ(ErrorLog(), "");
 }
 
-// A station whose table Usuario is empty asks no password: the catalogue opens at once on the
-// program folder's own data, every report listed, the program folder's databases left as they
-// are, and Sair ends the program.
+// A station whose table Usuario is empty asks no password: the catalogue opens at once on the own
+// store's data set (LOJA01, as a log-in into it opens it), every report listed, and Sair ends the
+// program.
 TEST_F(ProgramTest, AStationWithoutUsersOpensTheCatalogueAtOnce) {
     {
         dao::Database bd2 = OpenStore("C:\\REPORT\\Bd2.MDB");
@@ -315,7 +315,8 @@ TEST_F(ProgramTest, AStationWithoutUsersOpensTheCatalogueAtOnce) {
     EXPECT_EQ(catalogueShown_, 1);
     ASSERT_TRUE(inicio.IsLoaded());
     EXPECT_FALSE(login::AcessoWindow().IsLoaded());
-    EXPECT_EQ(PastaDados, "C:\\REPORT");
+    EXPECT_EQ(PastaDados, "F:\\LOJA01");
+    EXPECT_TRUE(NobodyLoggedIn);
     EXPECT_EQ(inicio.DataRelatorios().Recordset().RecordCount(), 6);
     EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
     EXPECT_EQ(ErrorLog(), "");

@@ -3,13 +3,16 @@
 //
 //   screens OUTPUT-FOLDER
 //
-// The log-in window, over the chain's program folder C:\REPORT (the chain was built today, so the
-// clock question comes at every attempt):
+// The log-in window, over the chain's program folder C:\REPORT (the chain dates its files the day
+// before it was built, so the computer's clock looks right and no clock question comes):
 //   acesso.png             the store list
 //   acesso-senha-digitada.png the password panel with a password typed (masked)
 //   acesso-senha.png       the password panel after a wrong password
-//   acesso-data-hora.png   the clock fields after the clock question was answered No
 //   acesso-atualizando.png the upgrade's progress while the administrator's log-in upgrades LOJA01
+//   acesso-data-hora.png   a new log-in on a computer whose clock stands on the day the program's
+//                          files changed: the store chosen, the password typed, Enter, the clock
+//                          question answered No; the date and time fields show, the date field
+//                          has the focus
 // Then each window as the user meets it, logged in as the chain's administrator to F:\LOJA01:
 //   inicio.png             the report catalogue in report selection
 //   inicio-procura-vazia.png its search panel as it opens
@@ -48,10 +51,13 @@
 #include "platform/controls/report/report_preview.h"
 #include "platform/forms/app.h"
 #include "platform/forms/datacontrol.h"
+#include "platform/forms/fileio.h"
 #include "platform/forms/hosted.h"
 #include "platform/forms/services.h"
+#include "platform/win/clock.h"
 #include "platform/win/error.h"
 #include "platform/win/module.h"
+#include "platform/win/oledate.h"
 #include "platform/win/paths.h"
 #include "platform/win/testing/temp_machine_root.h"
 #include "platform/com/factory.h"
@@ -59,6 +65,8 @@
 #include "report/consolidation/consolidacao.h"
 #include "report/core/connections.h"
 #include "report/core/state.h"
+#include "platform/controls/threed/threed.h"
+#include "platform/forms/controls.h"
 #include "report/login/acesso.h"
 #include "report/reports/fquery.h"
 #include "report/reports/inicio.h"
@@ -86,6 +94,44 @@ win::Module RegisterControls() {
     return library;
 }
 
+// Chooses the store whose code is `code` in the log-in's store list, as a double click does.
+void ChooseStore(report::login::Acesso& window, const std::string& code) {
+    int row = 0;
+    while (row < window.TbLoja().RowCount() && window.TbLoja().CellText(row, 0) != code) ++row;
+    if (row == window.TbLoja().RowCount()) throw std::runtime_error("store " + code + " is not listed");
+    window.TbLoja().SetRow(row);
+    window.TbLoja_Choose();
+}
+
+// The clock question answered No, in a log-in window of its own: the state a user meets on a
+// computer whose clock stands on the day the program's files changed. The clock is the program's
+// own for that time, so that the fields' changes set no real clock.
+void RenderClockFields(const std::filesystem::path& folder, forms::ScriptedMessageBoxes& boxes) {
+    report::AbrirBD();
+    const double changed = forms::FileDateTime("C:\\REPORT\\Produto.MDB");
+    const win::CivilTime day = win::CivilFromOleDate(win::DatePart(changed));
+    win::OffsetClock clock;
+    clock.Freeze({day.year, day.month, day.day, 23, 10, 0});
+    win::InstallClock(&clock);
+    report::login::Acesso window;
+    window.Show();
+    window.Widget()->activateWindow();
+    forms::DoEvents();
+    ChooseStore(window, "01");
+    forms::SetHostedText(window.ZmSenha(), "caixa");
+    const std::size_t asked = boxes.shown.size();
+    boxes.answers = {forms::mb::No};
+    window.BtnProcura_Click();
+    const bool shown = boxes.shown.size() == asked + 1 && window.ZmDataComputador() != nullptr &&
+                       window.ZmDataComputador()->Visible() && window.LblDataHora().Visible();
+    if (shown) Save(window.Widget(), folder, "acesso-data-hora.png");
+    window.Drop();
+    forms::App().CollectUnloaded();
+    win::InstallClock(nullptr);
+    report::ResetProgramState();
+    if (!shown) throw std::runtime_error("the clock question did not lead to the clock fields");
+}
+
 void RenderLogin(const std::filesystem::path& folder, forms::ScriptedMessageBoxes& boxes) {
     report::SetProgramFolder("C:\\REPORT");
     forms::SetDataEngine(report::ProgramEngine());
@@ -93,17 +139,13 @@ void RenderLogin(const std::filesystem::path& folder, forms::ScriptedMessageBoxe
     report::login::Acesso window;
     window.Show();
     Save(window.Widget(), folder, "acesso.png");
-    window.TbLoja().SetRow(0);
-    window.TbLoja_Choose();
+    ChooseStore(window, "01");
     forms::SetHostedText(window.ZmSenha(), "caixa");
     Save(window.Widget(), folder, "acesso-senha-digitada.png");
     forms::SetHostedText(window.ZmSenha(), "ERRADA");
     boxes.answers = {forms::mb::Yes};
     window.BtnProcura_Click();
     Save(window.Widget(), folder, "acesso-senha.png");
-    boxes.answers = {forms::mb::No};
-    window.BtnProcura_Click();
-    Save(window.Widget(), folder, "acesso-data-hora.png");
     report::upgrade::InstallUpgrade();
     report::ProgramHooks().runUpgrade = report::upgrade::AtualizarBD;
     report::upgrade::InstalledUpgradeSteps().NuloProduto = [&] {
@@ -298,6 +340,7 @@ int main(int argc, char** argv) {
         sample_chain::BuildChain(options);
         const win::Module library = RegisterControls();
         RenderLogin(folder, boxes);
+        RenderClockFields(folder, boxes);
         LogIn();
         RenderCatalogue(folder);
         RenderQueryBuilder(folder);

@@ -119,17 +119,51 @@ TEST_F(RightsTest, UserNotFoundAtLogInRaisesToTheCaller) {
     EXPECT_TRUE(boxes_.shown.empty());
 }
 
-// A data set whose table Usuario is empty has nobody to check: every action is granted, silently.
-TEST_F(RightsTest, ADataSetWithoutUsersGrantsEveryAction) {
-    {
-        dao::Database bd2 = ProgramEngine().OpenDatabase("F:\\LOJA01\\Bd2.MDB", false, false, ";PWD=TORPAL");
-        bd2.Execute("DELETE FROM Usuario");
-        bd2.Close();
+// Every right belongs to the program run without a log-in (nobody logged in), whatever the data
+// folder's Usuario holds; never to a logged-in user because that table is empty. A logged-in user
+// missing from it has no current row, and the check fails to the caller as for any missing user.
+TEST_F(RightsTest, EveryRightOnlyWhenNobodyLoggedIn) {
+    enum class Outcome { Granted, Fails };
+    struct Row {
+        bool nobodyLoggedIn;
+        bool usersDeleted;
+        std::int32_t user;
+        const char* code;
+        const char* action;
+        Outcome outcome;
+    };
+    const Row rows[] = {
+        {true, false, 0, "R02", "A", Outcome::Granted},
+        {true, false, 0, "NENHUM", "C", Outcome::Granted},
+        {true, false, 0, "R02", "X", Outcome::Granted},
+        {false, true, 2, "R02", "E", Outcome::Fails},
+        {false, true, 2, "R02", "A", Outcome::Fails},
+        {false, true, 2, "R02", "P", Outcome::Fails},
+        {false, true, 2, "R99", "C", Outcome::Fails},
+        {false, true, 2, "CRITERIO", "E", Outcome::Fails},
+        {false, true, 2, "EXECUTAR", "I", Outcome::Fails},
+        {false, true, 2, "R01", "P", Outcome::Fails},   // granted by Relacao, but CAIXA is not in Usuario
+        {true, true, 0, "R02", "P", Outcome::Granted},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.nobodyLoggedIn ? "nobody " : "user ") + (row.usersDeleted ? "no users " : "") +
+                     row.code + " " + row.action);
+        if (row.usersDeleted) {
+            dao::Database bd2 = ProgramEngine().OpenDatabase("F:\\LOJA01\\Bd2.MDB", false, false, ";PWD=TORPAL");
+            bd2.Execute("DELETE FROM Usuario");
+            bd2.Close();
+        }
+        LogIn(row.user);
+        NobodyLoggedIn = row.nobodyLoggedIn;
+        boxes_.shown.clear();
+        if (row.outcome == Outcome::Granted) {
+            EXPECT_TRUE(IsAdministrator());
+            EXPECT_TRUE(VerificaAutorizacao(row.code, row.action, "S"));
+        } else {
+            EXPECT_EQ(ErrorNumberOf([&] { VerificaAutorizacao(row.code, row.action, "S"); }), dao::jet::NoCurrentRecord);
+        }
+        EXPECT_TRUE(boxes_.shown.empty());
     }
-    LogIn(0);
-    EXPECT_TRUE(IsAdministrator());
-    for (const char* action : {"I", "A", "E", "C", "P", "X"}) EXPECT_TRUE(VerificaAutorizacao("R02", action, "S")) << action;
-    EXPECT_TRUE(boxes_.shown.empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/com/factory.h"
 #include "platform/controls/grid/data_grid.h"
 #include "platform/controls/threed/threed.h"
+#include "platform/dao/errors.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/datacontrol.h"
 #include "platform/forms/datetime.h"
@@ -27,11 +28,14 @@
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
+#include "platform/win/testing/raises.h"
 #include "report/core/fields.h"
+#include "report/core/rights.h"
 #include "report/core/startup.h"
 #include "report/core/windows.h"
 #include "report/core/tests/support/core_fixture.h"
 #include "report/login/acesso.h"
+#include "report/login/login_rules.h"
 #include "report/upgrade/progress.h"
 
 namespace report::login {
@@ -341,15 +345,17 @@ TEST_F(AcessoTest, AnyMotivaContentLeavesTheLogInWorking) {
 }
 
 // A MOTIVA.TXT that the directory search lists but that cannot be opened (a link to a file off
-// the drive, which no path may reach) is reported once, under its name, and the log-in goes on.
+// the drive, which no path may reach) is reported once, as the load's error naming the file, and
+// the log-in goes on.
 TEST_F(AcessoTest, AMotivaThatCannotBeOpenedIsReportedByNameAndTheLogInStillWorks) {
     const std::filesystem::path outside = root_.Root() / "outside.txt";
     std::ofstream(outside, std::ios::binary) << "105 Fora do drive\r\n";
     std::filesystem::create_symlink(outside, win::HostPath(std::string(kProgram) + "\\MOTIVA.TXT"));
     Acesso& w = Shown();
     ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_TRUE(boxes_.shown[0].text.ends_with("Rotina -> Form_Load C:\\REPORT\\MOTIVA.TXT")) << boxes_.shown[0].text;
-    EXPECT_NE(boxes_.shown[0].text.find("File not found"), std::string::npos) << boxes_.shown[0].text;
+    EXPECT_TRUE(boxes_.shown[0].text.ends_with("Rotina -> Form_Load")) << boxes_.shown[0].text;
+    EXPECT_NE(boxes_.shown[0].text.find("File not found: C:\\REPORT\\MOTIVA.TXT"), std::string::npos)
+        << boxes_.shown[0].text;
     EXPECT_EQ(forms::HostedText(w.LblMensagemMotivacional()), "");
     EXPECT_TRUE(BancoBD2.IsOpen());
     LogInByKeys(w, "gerente");
@@ -535,16 +541,86 @@ TEST_F(AcessoTest, EscWithTheStoreListHiddenLeavesTheFocusAndSaysNothing) {
     EXPECT_TRUE(w.IsLoaded());
 }
 
-TEST_F(AcessoTest, NoUsersOpensTheProgramFolderDataAndShowsTheCatalogue) {
-    dao::Database bd2 = ProgramEngine().OpenDatabase(std::string(kProgram) + "\\Bd2.MDB", false, false,
-                                                     ";PWD=TORPAL");
-    bd2.Execute("DELETE FROM Usuario");
-    bd2.Close();
-    Acesso& w = Shown();
-    EXPECT_EQ(catalogueShown_, 1);
-    EXPECT_EQ(PastaDados, kProgram);
-    EXPECT_TRUE(BancoProdutoLoja.IsOpen());
-    EXPECT_FALSE(w.IsLoaded());
+// With no user in the program folder nobody logs in: the catalogue opens at once over the data
+// set a log-in into the own store opens, upgraded as that log-in upgrades it, with every right
+// whatever the store's own users; the program folder's data set only when the station lists no own
+// store. An own store whose folder is nowhere is said, and the program ends.
+TEST_F(AcessoTest, NoUsersOpensTheOwnStoresDataAndShowsTheCatalogue) {
+    struct Row {
+        const char* what;
+        const char* update;   // the own store's row of the program folder's Loja
+        const char* pastaDados;   // nullptr: the store is not found
+    };
+    const Row rows[] = {
+        {"an own store without a folder", "UPDATE Loja SET LocalLojas = Null WHERE CodLoja = 0", kProgram},
+        {"an own store on its own drive", "UPDATE Loja SET LocalLojas = 'F:\\LOJA01\\' WHERE CodLoja = 0", "F:\\LOJA01"},
+        {"an own store found on drive C", "UPDATE Loja SET LocalLojas = 'G:\\LOJA02\\' WHERE CodLoja = 0", "C:\\LOJA02"},
+        {"no own store", "UPDATE Loja SET LocalLojas = 'F:\\LOJA01\\', LojaOrigem = 'N' WHERE CodLoja = 0", kProgram},
+        {"an own store that is nowhere", "UPDATE Loja SET LocalLojas = 'F:\\NADA\\', LojaOrigem = '*' WHERE CodLoja = 0",
+         nullptr},
+    };
+    std::vector<std::string> upgraded;
+    ProgramHooks().runUpgrade = [&] { upgraded.push_back(PastaDados); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ResetProgramState();
+        forms::App().ResetForTests();
+        const std::pair<const char*, const char*> changes[] = {{"\\Bd2.MDB", "DELETE FROM Usuario"},
+                                                               {"\\Produto.MDB", row.update}};
+        for (const auto& [file, statement] : changes) {
+            dao::Database db = ProgramEngine().OpenDatabase(std::string(kProgram) + file, false, false, ";PWD=TORPAL");
+            db.Execute(statement);
+            db.Close();
+        }
+        AbrirBD();
+        upgraded.clear();
+        boxes_.shown.clear();
+        catalogueShown_ = 0;
+        Acesso& w = Shown();
+        EXPECT_FALSE(w.IsLoaded());
+        EXPECT_FALSE(BancoBD2.IsOpen());
+        if (row.pastaDados == nullptr) {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{kStoreNotFound});
+            EXPECT_TRUE(forms::App().EndRequested());
+            EXPECT_EQ(catalogueShown_, 0);
+            EXPECT_EQ(upgraded, std::vector<std::string>{});
+            EXPECT_FALSE(BancoProdutoLoja.IsOpen());
+            continue;
+        }
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+        EXPECT_FALSE(forms::App().EndRequested());
+        EXPECT_EQ(catalogueShown_, 1);
+        EXPECT_EQ(PastaDados, row.pastaDados);
+        EXPECT_EQ(upgraded, std::vector<std::string>{row.pastaDados});
+        EXPECT_TRUE(BancoProdutoLoja.IsOpen());
+        // The store lists ANA, but nobody logged in: every right, silently.
+        EXPECT_TRUE(VerificaAutorizacao("R02", "E", "S"));
+        EXPECT_TRUE(VerificaAutorizacao("EXECUTAR", "I", "S"));
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    }
+    ProgramHooks().runUpgrade = nullptr;
+}
+
+// A user who logged in with a password into a store whose own table Usuario is empty is missing
+// from it: no right follows from the empty table; each check fails as for any missing user.
+TEST_F(AcessoTest, ALogInIntoAStoreWithoutUsersGrantsNoRight) {
+    {
+        dao::Database bd2 = ProgramEngine().OpenDatabase("F:\\LOJA01\\Bd2.MDB", false, false, ";PWD=TORPAL");
+        bd2.Execute("DELETE FROM Usuario");
+        bd2.Close();
+    }
+    Acesso& w = ShownActive();
+    LogInByKeys(w, "gerente");
+    ASSERT_EQ(catalogueShown_, 1);
+    ASSERT_EQ(PastaDados, "F:\\LOJA01");
+    EXPECT_FALSE(NobodyLoggedIn);
+    const std::pair<const char*, const char*> checks[] = {
+        {"R02", "E"}, {"R02", "A"}, {"R02", "P"}, {"R99", "C"}, {"CRITERIO", "E"}, {"EXECUTAR", "I"}};
+    for (const auto& [code, action] : checks) {
+        EXPECT_EQ(win::testing::ErrorNumberOf([&] { VerificaAutorizacao(code, action, "S"); }), dao::jet::NoCurrentRecord)
+            << code << " " << action;
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 }
 
 // The password field starts empty and shows a mask character for each one typed: two passwords

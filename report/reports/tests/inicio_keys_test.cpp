@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "platform/controls/report/report_printer.h"
@@ -20,6 +21,32 @@
 
 namespace report::reports::testing {
 namespace {
+
+// Starts the current report as the user does: a click on Verificar, or Enter on the catalogue
+// (its saved criteria) and Enter on the first criterion (the run).
+enum class Start { Verificar, Executar };
+
+// Values the engine refuses to write, as another program's writes can leave them in the file.
+std::function<void()> SetSales(const char* assignment) {
+    return [assignment] {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(win::HostPath("F:\\LOJA01\\Produto.MDB").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, (std::string("UPDATE Venda SET ") + assignment).c_str(), nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+}
+
+// Scripted boxes that look at the program's state as each box shows.
+class WatchingBoxes : public forms::ScriptedMessageBoxes {
+public:
+    std::function<void()> onShow;
+    int Show(const std::string& text, int style, const std::string& title) override {
+        if (onShow) onShow();
+        return ScriptedMessageBoxes::Show(text, style, title);
+    }
+};
 
 // The catalogue window with a count of its key handlers' calls.
 class CountedInicio : public Inicio {
@@ -108,6 +135,16 @@ protected:
         EXPECT_TRUE(BancoProdutoLoja.IsOpen());
         EXPECT_TRUE(BancoBD2Loja.IsOpen());
         EXPECT_EQ(ErrorLog(), "");
+    }
+
+    static void StartReport(Inicio& window, Start start) {
+        if (start == Start::Verificar) {
+            ClickButton(window.BtnVerificar());
+            return;
+        }
+        Press(Qt::Key_Return);   // the saved criteria
+        ASSERT_TRUE(window.TbCriterio().Visible());
+        Press(Qt::Key_Return);   // the run
     }
 
     LoginStandIn login_;
@@ -216,67 +253,108 @@ TEST_F(InicioKeysTest, PrintKeysWithoutAPrinterSayItAndThePreviewGoesOn) {
     }
 }
 
-// A report the control cannot show (its file missing, a value its format cannot show on the first
-// page), started by Verificar or by Executar: the control's message, the databases open, and the
-// window back in the report selection; the same report then previews once it can.
-TEST_F(InicioKeysTest, AReportTheControlCannotShowIsNamedAndTheProgramGoesOn) {
-    enum class Start { Verificar, Executar };
-    struct Row {
-        const char* what;
-        Start start;
-        std::function<void()> spoil;
-        std::function<void()> mend;
-        const char* fragment;
-    };
-    const std::filesystem::path kept = root_.Root() / "Vendas.rpt";
-    const auto removeFile = [&] { std::filesystem::rename(SalesReportFile(), kept); };
-    const auto restoreFile = [&] { std::filesystem::rename(kept, SalesReportFile()); };
-    // Values the engine refuses to write, as another program's writes can leave them in the file.
-    const auto setSales = [](const char* assignment) {
-        return [assignment] {
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(win::HostPath("F:\\LOJA01\\Produto.MDB").c_str(), &db), SQLITE_OK);
-            EXPECT_EQ(sqlite3_exec(db, (std::string("UPDATE Venda SET ") + assignment).c_str(), nullptr, nullptr, nullptr),
-                      SQLITE_OK)
-                << sqlite3_errmsg(db);
-            sqlite3_close(db);
-        };
-    };
-    const Row rows[] = {
-        {"no report file", Start::Verificar, removeFile, restoreFile, "not found"},
-        {"no report file", Start::Executar, removeFile, restoreFile, "not found"},
-        {"a date before the year 100", Start::Verificar, setSales("[Data Venda] = -700000"), setSales("[Data Venda] = 40000"),
-         "not a date of the years 100 to 9999"},
-        {"a date before the year 100", Start::Executar, setSales("[Data Venda] = -700000"), setSales("[Data Venda] = 40000"),
-         "not a date of the years 100 to 9999"},
-        {"a currency beyond its range", Start::Verificar, setSales("[Total Venda] = 1e300"), setSales("[Total Venda] = 400"),
-         "cannot be read: Overflow"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.what) + (row.start == Start::Verificar ? " by Verificar" : " by Executar"));
+// A value the report cannot show on its first page, started by Verificar or by Executar: the
+// control's message, the databases open, and the window back in the report selection; the same
+// report then previews once it can.
+TEST_F(InicioKeysTest, AValueTheReportCannotShowIsNamedAndTheProgramGoesOn) {
+    for (const Start start : {Start::Verificar, Start::Executar}) {
+        SCOPED_TRACE(start == Start::Verificar ? "by Verificar" : "by Executar");
         CountedInicio& window = OpenActive(kGerente);
         ClickFirstRow(window.TbRelatorios());
-        row.spoil();
-        if (row.start == Start::Verificar) {
-            ClickButton(window.BtnVerificar());
-        } else {
-            Press(Qt::Key_Return);   // the saved criteria
-            ASSERT_TRUE(window.TbCriterio().Visible());
-            Press(Qt::Key_Return);   // the run
-        }
-        ExpectOnlyTheMessage(row.fragment);
+        SetSales("[Data Venda] = -700000")();
+        StartReport(window, start);
+        ExpectOnlyTheMessage("not a date of the years 100 to 9999");
         EXPECT_EQ(Preview(), nullptr);
         EXPECT_FALSE(window.BtnFim().Visible());
         EXPECT_TRUE(window.BtnVerificar().Visible());
         EXPECT_TRUE(window.TbRelatorios().Visible());
         EXPECT_EQ(window.EmVisualizacao(), "N");
-        row.mend();
+        SetSales("[Data Venda] = 40000")();
         boxes_.shown.clear();
         ClickButton(window.BtnVerificar());
         EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
         EXPECT_NE(Preview(), nullptr);
         window.Drop();
         boxes_.shown.clear();
+    }
+}
+
+// A report file that is missing or cannot be read, or a data file whose rows cannot be read, at
+// Verificar or at a run: the common error routine (its box, then its line in ERRO.TXT under
+// "Relato" and the routine), the data-folder databases closed, and the end of the program, in
+// this order, with nothing further on the way out.
+TEST_F(InicioKeysTest, AReportFileThatCannotBeReadIsReportedAndEndsTheProgram) {
+    const std::filesystem::path kept = root_.Root() / "Vendas.rpt";
+    const auto removeFile = [&] { std::filesystem::rename(SalesReportFile(), kept); };
+    const auto restoreFile = [&] {
+        std::filesystem::remove(SalesReportFile());
+        std::filesystem::rename(kept, SalesReportFile());
+    };
+    const auto spoilFile = [&] {
+        std::filesystem::copy_file(SalesReportFile(), kept);
+        std::ofstream(SalesReportFile(), std::ios::binary | std::ios::app) << "\r\nesta linha não é uma chave\r\n";
+    };
+    struct Row {
+        const char* what;
+        Start start;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        long number;
+        const char* rotina;
+    };
+    const Row rows[] = {
+        {"no report file", Start::Verificar, removeFile, restoreFile, 20501, "BtnVerificar"},
+        {"no report file", Start::Executar, removeFile, restoreFile, 20501, "BtnImprimir"},
+        {"a line that is no key", Start::Verificar, spoilFile, restoreFile, 20503, "BtnVerificar"},
+        {"a line that is no key", Start::Executar, spoilFile, restoreFile, 20503, "BtnImprimir"},
+        {"a currency beyond its range", Start::Verificar, SetSales("[Total Venda] = 1e300"),
+         SetSales("[Total Venda] = 400"), 20521, "BtnVerificar"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.what) + (row.start == Start::Verificar ? " by Verificar" : " by Executar"));
+        std::filesystem::remove("ERRO.TXT");
+        CountedInicio& window = OpenActive(kGerente);
+        ClickFirstRow(window.TbRelatorios());
+        row.spoil();
+        // What the program has done by the time the error box shows.
+        bool openAtTheBox = false;
+        bool endAtTheBox = true;
+        WatchingBoxes watching;
+        watching.onShow = [&] {
+            openAtTheBox = BancoProdutoLoja.IsOpen() && BancoBD2Loja.IsOpen();
+            endAtTheBox = forms::App().EndRequested();
+        };
+        forms::InstallMessageBoxes(&watching);
+        StartReport(window, row.start);
+        forms::InstallMessageBoxes(&boxes_);
+        boxes_.shown = watching.shown;
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_TRUE(boxes_.shown[0].text.starts_with("Ocorreu um Erro de Sistema !")) << boxes_.shown[0].text;
+        EXPECT_NE(boxes_.shown[0].text.find("Número: " + std::to_string(row.number)), std::string::npos);
+        EXPECT_TRUE(boxes_.shown[0].text.ends_with(std::string("Tela     -> Relato\r\nRotina -> ") + row.rotina))
+            << boxes_.shown[0].text;
+        EXPECT_TRUE(openAtTheBox);
+        EXPECT_FALSE(endAtTheBox);
+        const std::string log = ErrorLog();
+        EXPECT_NE(log.find("Nro.: " + std::to_string(row.number) + " Tela -> Relato " + row.rotina + " "),
+                  std::string::npos)
+            << log;
+        EXPECT_FALSE(BancoProdutoLoja.IsOpen());
+        EXPECT_FALSE(BancoBD2Loja.IsOpen());
+        EXPECT_TRUE(forms::App().EndRequested());
+        EXPECT_EQ(Preview(), nullptr);
+        // The way out: the end drops the window inside its own handler; what the event loop then
+        // still delivers raises nothing and reports nothing.
+        EXPECT_FALSE(window.IsLoaded());
+        forms::DoEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_EQ(ErrorLog(), log);
+        row.mend();
+        boxes_.shown.clear();
+        forms::App().ResetForTests();
+        ResetProgramState();
+        if (login_.IsLoaded()) login_.Drop();
     }
 }
 

@@ -32,6 +32,13 @@ TEST_F(ReportsTest, EachLevelSeesItsCatalogue) {
     }
 }
 
+// The step prompt and progress line is written in Arial, whatever the label library's own default.
+TEST_F(ReportsTest, TheMessageLineIsWrittenInArial) {
+    Inicio& window = Open(kGerente);
+    ASSERT_NE(window.LblMensagem(), nullptr);
+    EXPECT_EQ(window.LblMensagem()->Get("FontName").AsStr().ToUtf8(), "Arial");
+}
+
 TEST_F(ReportsTest, RowChangeTracksTheReportAndClearsTheCriterion) {
     Inicio& window = Open(kCaixa);
     Pick("R002");
