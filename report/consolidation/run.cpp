@@ -23,6 +23,7 @@
 #include "platform/forms/strings.h"
 #include "platform/forms/value.h"
 #include "platform/win/atomic_write.h"
+#include "platform/win/oledate.h"
 #include "platform/win/paths.h"
 #include "platform/win/textformat.h"
 #include "report/consolidation/backup_database.h"
@@ -304,17 +305,20 @@ void Run::HandOverToReport() {
     Resposta = forms::Value(std::string());
 }
 
+// Writes the date and the time of one reading of the clock into Status's current row: read twice,
+// a run passing midnight would stamp the date of one day with the time of the next. A first run's
+// date carries the time as well.
+void StampNow(bool withTime) {
+    const double now = forms::Now();
+    (*TabelaStatus)("Data").SetValue(dao::Value::Date(withTime ? now : win::DatePart(now)));
+    (*TabelaStatus)("Hora").SetValue(dao::Value::Date(win::TimePart(now)));
+    TabelaStatus->Update();
+}
+
 // The date and time of this run in Status, inside the transaction (a new row on a first run).
 void Run::StampQuestion() {
-    if (firstRun_) {
-        TabelaStatus->AddNew();
-        (*TabelaStatus)("Data").SetValue(dao::Value::Date(forms::Now()));
-    } else {
-        TabelaStatus->Edit();
-        (*TabelaStatus)("Data").SetValue(dao::Value::Date(forms::Today()));
-    }
-    (*TabelaStatus)("Hora").SetValue(dao::Value::Date(forms::TimeOfDay()));
-    TabelaStatus->Update();
+    firstRun_ ? TabelaStatus->AddNew() : TabelaStatus->Edit();
+    StampNow(firstRun_);
 }
 
 void Run::CopyStatement(std::size_t index) {
@@ -472,9 +476,7 @@ void Run::AddFinish(forms::StepList& list) {
     list.Add("StampStatus", [](StepFlow&) {
         TabelaStatus->MoveFirst();
         TabelaStatus->Edit();
-        (*TabelaStatus)("Data").SetValue(dao::Value::Date(forms::Today()));
-        (*TabelaStatus)("Hora").SetValue(dao::Value::Date(forms::TimeOfDay()));
-        TabelaStatus->Update();
+        StampNow(false);
         CloseIfOpen(TabelaStatus);
         CloseIfOpen(BancoBackup);
     });
