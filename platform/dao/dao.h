@@ -379,7 +379,8 @@ public:
     // Checks the file and, when SQLite finds damage, rebuilds it from what can be read and puts the
     // copy in place atomically. 3024 missing, 3045 open, 3343 when nothing can be read.
     void RepairDatabase(std::string_view name) const;
-    // Writes a compacted copy of `source` to `target` (3204 when `target` exists).
+    // Writes a compacted copy of `source` to `target` (3204 when `target` exists), with the source's
+    // permission bits and group. `target` appears whole and on disk, or not at all.
     void CompactDatabase(std::string_view source, std::string_view target) const;
     void BeginTrans() const;
     void CommitTrans(int options = 0) const;

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/dao/catalog.h"
 #include "platform/dao/collation.h"
 #include "platform/dao/model.h"
+#include "platform/win/atomic_write.h"
 #include "platform/win/paths.h"
 
 namespace dao {
@@ -207,6 +209,11 @@ void DBEngine::RepairDatabase(std::string_view name) const {
     if (ec) RaiseJet(jet::DiskError);
 }
 
+// The copy is written under a temporary name beside `target` and renamed to it only when whole,
+// marked and on disk, so that a process killed or a drive that fills at any moment leaves either
+// no `target` or the whole copy; a failed copy is removed with its journal, which must never be
+// played over another file of the same name. The source is opened for writing when it may be, so
+// that a journal a writer left beside it is played back before it is read.
 void DBEngine::CompactDatabase(std::string_view source, std::string_view target) const {
     CheckFault("CompactDatabase", source);
     const auto from = ExistingFile(source);
@@ -214,21 +221,33 @@ void DBEngine::CompactDatabase(std::string_view source, std::string_view target)
     RefuseWhenOpen(*engine_, from, source);
     RequireEngineFile(from, source, engine_->BusyTimeout());
     RawDb db;
-    if (sqlite3_open_v2(from.c_str(), &db.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(from.c_str(), &db.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         RaiseJet(jet::DatabaseNotRecognised, source);
     }
     RegisterJetCollation(db.db);
-    std::error_code ec;
-    if (!db.Exec("VACUUM INTO " + QuoteText(to.string()))) {
+    sqlite3_busy_timeout(db.db, engine_->BusyTimeout());
+    const fs::path copy = win::TemporaryBeside(to, "compact");
+    const auto discard = [&copy] {
+        std::error_code ec;
+        fs::remove(copy, ec);
+        fs::remove(fs::path(copy.string() + "-journal"), ec);
+    };
+    if (!db.Exec("VACUUM INTO " + QuoteText(copy.string()))) {
         const long number = JetNumberForSqlite(sqlite3_extended_errcode(db.db), sqlite3_errmsg(db.db), Operation::Read);
-        fs::remove(to, ec);
+        discard();
         RaiseJet(number == jet::ReservedError ? jet::DatabaseNotRecognised : number, source);
     }
-    // The copy of a file made before the engine marked its files carries the mark from now on.
-    RawDb copy;
-    if (sqlite3_open_v2(to.c_str(), &copy.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK || !MarkEngineFile(copy.db)) {
-        fs::remove(to, ec);
-        RaiseJet(jet::DiskError);
+    // The copy of a file made before the engine marked its files carries the mark from now on. No
+    // journal: a copy that fails here is thrown away whole.
+    bool whole = false;
+    {
+        RawDb marked;
+        whole = sqlite3_open_v2(copy.c_str(), &marked.db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                marked.Exec("PRAGMA journal_mode=OFF") && MarkEngineFile(marked.db);
+    }
+    if (!whole || !win::KeepModeOf(from, copy) || !win::ReplaceByRename(copy, to)) {
+        discard();
+        RaiseJet(errno == ENOSPC ? jet::DiskFull : jet::DiskError);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/forms/app.h"
 
+#include <QPixmapCache>
+
 #include <QApplication>
 #include <QCursor>
 #include <QFileSystemWatcher>
@@ -247,7 +249,13 @@ void Application::Bury(std::shared_ptr<void> remains) {
 }
 
 void Application::CollectUnloaded() {
-    if (handlerDepth_ == 0) graveyard_.clear();
+    if (handlerDepth_ != 0 || graveyard_.empty()) return;
+    graveyard_.clear();
+    // The style keeps what it draws in the pixmap cache under keys that carry the palette drawn
+    // with, and every window's controls have palettes of their own: no widget draws with those of
+    // the windows just destroyed again, yet the cache would keep their pixmaps until it is full
+    // (10 MB), a little more with every window a long session loads.
+    QPixmapCache::clear();
 }
 
 void Application::ResetForTests() {

@@ -22,6 +22,9 @@
 #include "platform/forms/services.h"
 #include "platform/forms/strings.h"
 #include "platform/forms/value.h"
+#include "platform/win/atomic_write.h"
+#include "platform/win/oledate.h"
+#include "platform/win/paths.h"
 #include "platform/win/textformat.h"
 #include "report/consolidation/backup_database.h"
 #include "report/consolidation/run_statements.h"
@@ -73,6 +76,31 @@ void Quietly(Action&& action) {
 void RollbackAll() {
     dao::DBEngine& engine = ProgramEngine();
     while (engine.State()->InTransaction()) engine.Rollback();
+}
+
+// Removes the rollback journal beside `file`, if any.
+void KillJournalOf(const std::string& file) {
+    Quietly([&] {
+        if (!forms::Dir(file + "-journal").empty()) forms::Kill(file + "-journal");
+    });
+}
+
+// Whether `file` is there and the engine reads it as a consolidated database (it has Status). A
+// file another station holds counts as readable: only what the engine refuses, or a file without
+// Status, does not.
+bool Readable(const std::string& file) {
+    if (forms::Dir(file).empty()) return false;
+    // A plain try: the answer is the outcome of the open, and Err() stays as the run left it.
+    try {
+        dao::Database db = ProgramEngine().OpenDatabase(file);
+        db.OpenRecordset("Status", dao::dbOpenTable).Close();
+        db.Close();
+        return true;
+    } catch (const win::RuntimeError& error) {
+        const long number = error.Number();
+        return number != dao::jet::DatabaseNotRecognised && number != dao::jet::InputTableNotFound &&
+               number != dao::jet::ItemNotFound;
+    }
 }
 
 // The quoted file name in an engine error text ("Unrecognized database format 'C:\X.MDB'.").
@@ -127,6 +155,7 @@ private:
 
     bool PeriodIsValid(forms::HostedControl* field);
     void SizeGuard();
+    void RecoverBackup();
     void Question(StepFlow& flow);
     void StampQuestion();
     void HandOverToReport();
@@ -165,7 +194,9 @@ private:
     std::string TabelasCriadas;
     std::int16_t ContLojas = 0;
     bool firstRun_ = false;
-    bool renamed_ = false;         // Backup.mdb is Bkp.mdb while the compaction runs
+    bool compacting_ = false;      // the compaction has begun and not ended
+    bool renamed_ = false;         // Backup.mdb is Bkp.mdb and the copy not yet Backup.mdb
+    std::string copy_;             // the compacted copy's temporary name
     bool storeLevel_ = false;      // the current store's savepoint is open
     int repairsBeforeTransaction_ = 0;
     int nested_ = 0;
@@ -183,29 +214,59 @@ bool Run::PeriodIsValid(forms::HostedControl* field) {
     return false;
 }
 
+// The compacted copy is written beside Backup.mdb under a name of its own while Backup.mdb keeps
+// its name (a journal a run killed in its transaction left beside it is played back by the
+// compaction's open first), then Backup.mdb becomes Bkp.mdb and the copy becomes Backup.mdb. A
+// fault at any moment leaves a whole Backup.mdb, or a whole Bkp.mdb that the next run gives its
+// name back (RecoverBackup).
 void Run::SizeGuard() {
     if (forms::FileLen(Backup()) <= kCompactLimit) return;
+    compacting_ = true;
     forms::App().SetMousePointer(forms::pointer::Hourglass);
     w_.SetStatusVisible(true);
     w_.SetStatusText("Compactando Banco de Dados...");
     if (!forms::Dir(Bkp()).empty()) forms::Kill(Bkp());
+    KillJournalOf(Bkp());
+    copy_ = win::WindowsPath(win::TemporaryBeside(win::HostPath(Backup()), "compact"));
+    ProgramEngine().CompactDatabase(Backup(), copy_);
     forms::Name(Backup(), Bkp());
     renamed_ = true;
-    ProgramEngine().CompactDatabase(Bkp(), Backup());
+    if (!win::ReplaceByRename(win::HostPath(copy_), win::HostPath(Backup()))) {
+        forms::Err().Raise(win::err::PathFileAccessError);
+    }
     renamed_ = false;
+    compacting_ = false;
     w_.SetStatusText("");
     w_.SetStatusVisible(false);
     forms::App().SetMousePointer(forms::pointer::Default);
 }
 
-// After a failed compaction: the partial copy deleted and the previous file given its name back.
+// After a failed compaction: the copy deleted and Backup.mdb given its name back.
 void Run::RestoreBackupFile() {
+    if (!compacting_) return;
+    compacting_ = false;
+    Quietly([&] {
+        if (!copy_.empty() && !forms::Dir(copy_).empty()) forms::Kill(copy_);
+    });
+    KillJournalOf(copy_);
     if (!renamed_) return;
     renamed_ = false;
     Quietly([&] {
-        if (!forms::Dir(Backup()).empty()) forms::Kill(Backup());
+        if (forms::Dir(Backup()).empty()) forms::Name(Bkp(), Backup());
     });
-    Quietly([&] { forms::Name(Bkp(), Backup()); });
+}
+
+// A compaction cut short between its renames leaves Backup.mdb missing beside a whole Bkp.mdb, and
+// one by an earlier program could leave it half-written: Bkp.mdb then takes its name back, before
+// anything reads either. Nothing writes Bkp.mdb, so a journal beside it is never its own, and the
+// one beside a missing or unreadable Backup.mdb belongs to the file that goes.
+void Run::RecoverBackup() {
+    if (forms::Dir(Bkp()).empty() || Readable(Backup())) return;
+    KillJournalOf(Bkp());
+    if (!Readable(Bkp())) return;
+    if (!forms::Dir(Backup()).empty()) forms::Kill(Backup());
+    KillJournalOf(Backup());
+    forms::Name(Bkp(), Backup());
 }
 
 // Asks whether to consolidate again; a first run (Status empty) is not asked. Cancel and No end
@@ -244,17 +305,20 @@ void Run::HandOverToReport() {
     Resposta = forms::Value(std::string());
 }
 
+// Writes the date and the time of one reading of the clock into Status's current row: read twice,
+// a run passing midnight would stamp the date of one day with the time of the next. A first run's
+// date carries the time as well.
+void StampNow(bool withTime) {
+    const double now = forms::Now();
+    (*TabelaStatus)("Data").SetValue(dao::Value::Date(withTime ? now : win::DatePart(now)));
+    (*TabelaStatus)("Hora").SetValue(dao::Value::Date(win::TimePart(now)));
+    TabelaStatus->Update();
+}
+
 // The date and time of this run in Status, inside the transaction (a new row on a first run).
 void Run::StampQuestion() {
-    if (firstRun_) {
-        TabelaStatus->AddNew();
-        (*TabelaStatus)("Data").SetValue(dao::Value::Date(forms::Now()));
-    } else {
-        TabelaStatus->Edit();
-        (*TabelaStatus)("Data").SetValue(dao::Value::Date(forms::Today()));
-    }
-    (*TabelaStatus)("Hora").SetValue(dao::Value::Date(forms::TimeOfDay()));
-    TabelaStatus->Update();
+    firstRun_ ? TabelaStatus->AddNew() : TabelaStatus->Edit();
+    StampNow(firstRun_);
 }
 
 void Run::CopyStatement(std::size_t index) {
@@ -287,9 +351,10 @@ void Run::AddPreparation(forms::StepList& list) {
         }
         period_ = Period{forms::HostedText(w_.ZmData1()), forms::HostedText(w_.ZmData2())};
     });
+    list.Add("RecoverBackup", [this](StepFlow&) { RecoverBackup(); });
     list.Add("CompactBackup", [this](StepFlow&) { SizeGuard(); });
     list.Add("ClearStatus", [this](StepFlow&) {
-        assert(!renamed_ && "the run goes on before Backup.mdb has its name back");
+        assert(!compacting_ && !renamed_ && "the run goes on before Backup.mdb has its name back");
         w_.SetStatusText("");
         w_.SetStatusVisible(false);
         forms::App().SetMousePointer(forms::pointer::Default);
@@ -411,9 +476,7 @@ void Run::AddFinish(forms::StepList& list) {
     list.Add("StampStatus", [](StepFlow&) {
         TabelaStatus->MoveFirst();
         TabelaStatus->Edit();
-        (*TabelaStatus)("Data").SetValue(dao::Value::Date(forms::Today()));
-        (*TabelaStatus)("Hora").SetValue(dao::Value::Date(forms::TimeOfDay()));
-        TabelaStatus->Update();
+        StampNow(false);
         CloseIfOpen(TabelaStatus);
         CloseIfOpen(BancoBackup);
     });
@@ -461,7 +524,7 @@ Resume Run::Handle(const win::RuntimeError& error, const forms::FailedStep& fail
 
 Resume Run::React(const win::RuntimeError& error, const forms::FailedStep& failed) {
     const long number = error.Number();
-    if (failed.Is(compact_) && renamed_) {
+    if (failed.Is(compact_) && compacting_) {
         RestoreBackupFile();
         Warn("Compactação Imposibilitada!");
         return Resume::At(clearStatus_);

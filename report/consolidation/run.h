@@ -4,7 +4,9 @@
 //
 // Steps (labels of the step list; the handler resumes at the ones marked *):
 //   CheckPeriod        the two dates, when the run is for a period ("Data Inválida !")
-//   CompactBackup      compaction through Bkp.mdb once Backup.mdb exceeds kCompactLimit bytes
+//   RecoverBackup      Bkp.mdb given back the name Backup.mdb when that is missing or unreadable
+//   CompactBackup      once Backup.mdb exceeds kCompactLimit bytes: a compacted copy beside it, then
+//                      Backup.mdb renamed to Bkp.mdb and the copy to Backup.mdb
 //   ClearStatus*       the status label cleared
 //   OpenBackup*        BancoBackup opened
 //   OpenStatus         Status held deny-write
@@ -30,8 +32,8 @@
 // TabelaStatus and BancoBackup, so the next run from the same window does not meet its own lock.
 //
 // Recovery (Run::React), in this order:
-//   any error of CompactBackup while Backup.mdb is renamed to Bkp.mdb
-//                  the partial copy deleted, the previous file given its name back,
+//   any error of CompactBackup once the compaction began
+//                  the copy deleted, Bkp.mdb given back the name Backup.mdb when it had taken it,
 //                  "Compactação Imposibilitada!", and the run goes on at ClearStatus
 //   3010           Familia, Grupo, Cor: only the missing codes added, and the run goes on at the
 //                  next table's Rebuild (the table keeps its index); any other table dropped and

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QTimer>
 #include <optional>
 #include <stdexcept>
@@ -104,6 +106,20 @@ public:
 protected:
     void Form_Activate() override { ++activations; }
 };
+
+// The style caches the pixmaps it draws a window with under keys carrying the window's palettes;
+// once the window is destroyed nothing draws with them again, and the cache must not keep them.
+TEST_F(WindowTest, ThePixmapsDrawnForAnUnloadedWindowAreNotKept) {
+    ProbeWindow window("Acesso", log);
+    window.Show();
+    window.Widget()->grab();
+    ASSERT_TRUE(QPixmapCache::insert("drawn for Acesso", QPixmap(64, 64)));
+    window.Unload();
+    forms::DoEvents();
+    forms::App().CollectUnloaded();
+    QPixmap kept;
+    EXPECT_FALSE(QPixmapCache::find("drawn for Acesso", &kept));
+}
 
 TEST_F(WindowTest, TheWindowBelowIsActivatedWhenTheActiveOneUnloads) {
     ActivationWindow catalogue("Inicio"), builder("Criterio");

@@ -4,7 +4,7 @@
 // parent names.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,33 +20,40 @@
 #include <vector>
 
 #include "platform/win/paths.h"
-#include "report/consolidation/tests/support/run_fixture.h"
-
-extern char** environ;
+#include "report/consolidation/tests/support/run_child.h"
 
 namespace report::consolidation {
 namespace {
 
-constexpr const char* kRootVariable = "ZM_RUN_CHILD_ROOT";
+using testing::kFileLimitVariable;
+using testing::kRootVariable;
+using testing::ProcessTest;
 
-// Yes to every question, OK to every message; the last text kept.
+// Yes to every question, OK to every message; every text kept, each followed by '|'.
 class YesBoxes : public forms::MessageBoxes {
 public:
     int Show(const std::string& text, int style, const std::string&) override {
-        last = text;
+        texts += text + "|";
         return (style & 7) == forms::mb::OkOnly ? forms::mb::Ok : forms::mb::Yes;
     }
     std::optional<std::string> Input(const std::string&, const std::string&, const std::string&) override {
         return std::nullopt;
     }
-    std::string last;
+    std::string texts;
 };
 
 // The child: one whole run, answering Yes, from a fresh program; prints "GO" just before it starts
-// and then how it ended.
+// and then how it ended: the reports printed and the texts of the boxes shown.
 TEST(RunChildProcess, Run) {
     const char* root = std::getenv(kRootVariable);
     if (root == nullptr) GTEST_SKIP() << "started only by the process tests";
+    if (const char* limit = std::getenv(kFileLimitVariable)) {
+        // A write past the limit fails as on a full drive (EFBIG) instead of ending the process.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlim_t bytes = std::strtoull(limit, nullptr, 10);
+        const rlimit fileSize{bytes, bytes};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &fileSize), 0);
+    }
     win::SetMachineRoot(root);
     SetProgramFolder("C:\\REPORT");
     std::filesystem::current_path(std::filesystem::path(root) / "cwd");
@@ -64,7 +71,7 @@ TEST(RunChildProcess, Run) {
     forms::App().WatchEndSignals();   // as the program does
     std::cout << "GO" << std::endl;
     window.BtnConsolidar_Click();
-    std::cout << "DONE " << reports << " " << boxes.last << std::endl;
+    std::cout << "DONE " << reports << " " << boxes.texts << std::endl;
     if (window.IsLoaded()) window.Drop();
     ResetProgramState();
     forms::App().ResetForTests();
@@ -72,91 +79,6 @@ TEST(RunChildProcess, Run) {
     forms::InstallEventPump(nullptr);
     forms::InstallMessageBoxes(nullptr);
 }
-
-class ProcessTest : public testing::ChainTest {
-protected:
-    struct Child {
-        pid_t pid = -1;
-        int out = -1;
-        std::string text;   // all the child has printed so far
-    };
-
-    Child Start() {
-        int pipeFds[2];
-        EXPECT_EQ(pipe(pipeFds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-        env.push_back(std::string(kRootVariable) + "=" + root_.Root().string());
-        env.push_back("QT_QPA_PLATFORM=offscreen");
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=RunChildProcess.Run";
-        char* argv[] = {self.data(), filter.data(), nullptr};
-        Child child;
-        EXPECT_EQ(posix_spawn(&child.pid, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        child.out = pipeFds[0];
-        return child;
-    }
-
-    // Reads the child's output until it holds `marker` (or the child closed it); all the output
-    // read so far. The output is kept whole: one read may bring "GO" and "DONE" together.
-    static const std::string& ReadUntil(Child& child, const std::string& marker) {
-        char buffer[512];
-        while (child.text.find(marker) == std::string::npos) {
-            const ssize_t n = read(child.out, buffer, sizeof buffer);
-            if (n <= 0) break;
-            child.text.append(buffer, static_cast<std::size_t>(n));
-        }
-        return child.text;
-    }
-
-    static int Wait(Child& child) {
-        int status = 0;
-        waitpid(child.pid, &status, 0);
-        close(child.out);
-        return status;
-    }
-
-    static std::filesystem::path Host(const std::string& name) { return win::HostPath("C:\\REPORT\\" + name); }
-
-    // BACKUP.MDB as it was before any run of the test.
-    void Restore() {
-        for (const char* leftover : {"Backup.mdb-journal", "Backup.mdb.lck"}) std::filesystem::remove(Host(leftover));
-        std::filesystem::copy_file(Host("Backup.saved"), Host("Backup.mdb"),
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-
-    static testing::Digest Tables() {
-        testing::Digest digest = testing::DigestOf(testing::kBackupPath);
-        digest.erase("Status");
-        return digest;
-    }
-
-    void SetUp() override {
-        std::filesystem::copy_file(Host("Backup.mdb"), Host("Backup.saved"));
-        before_ = Tables();
-        Child reference = Start();
-        ReadUntil(reference, "GO\n");
-        const auto start = std::chrono::steady_clock::now();
-        const std::string done = ReadUntil(reference, "DONE");
-        runTime_ = std::chrono::steady_clock::now() - start;
-        Wait(reference);
-        ASSERT_NE(done.find("DONE 1"), std::string::npos) << done;
-        after_ = Tables();
-        ASSERT_NE(after_, before_);
-    }
-
-    testing::Digest before_, after_;
-    std::chrono::steady_clock::duration runTime_{};
-};
 
 // The kills are spread over the run and a little beyond: that span (1.2 times the reference run) is
 // cut into kSlices equal slices and each kill falls at a random moment of its own slice, which

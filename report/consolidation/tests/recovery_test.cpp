@@ -7,9 +7,12 @@
 #include "platform/win/paths.h"
 
 #include <QWidget>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include "report/consolidation/tests/support/run_fixture.h"
 
 namespace report::consolidation {
@@ -340,6 +343,27 @@ TEST_F(CompactionTest, BackupIsCompactedOnlyAboveTheLimitThroughBkp) {
     EXPECT_EQ(std::filesystem::file_size(Host("Bkp.mdb")), 400000001u) << "the previous file stays as Bkp.mdb";
 }
 
+TEST_F(CompactionTest, TheCompactedBackupKeepsThePermissionsAndGroupOfThePreviousFile) {
+    struct Case {
+        std::filesystem::perms mode;
+        gid_t group;
+    };
+    const Case cases[] = {{std::filesystem::perms(0600), 0}, {std::filesystem::perms(0660), 4242}, {std::filesystem::perms(0640), 4243}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        std::filesystem::remove(Host("Bkp.mdb"));
+        ASSERT_EQ(chown(Host("Backup.mdb").c_str(), static_cast<uid_t>(-1), c.group), 0);
+        std::filesystem::permissions(Host("Backup.mdb"), c.mode);
+        Grow(400000001);
+        NextRunCompletes();
+        ASSERT_TRUE(std::filesystem::exists(Host("Bkp.mdb"))) << "compacted";
+        struct stat compacted {};
+        ASSERT_EQ(stat(Host("Backup.mdb").c_str(), &compacted), 0);
+        EXPECT_EQ(compacted.st_mode & 07777, static_cast<unsigned>(c.mode));
+        EXPECT_EQ(compacted.st_gid, c.group);
+    }
+}
+
 TEST_F(CompactionTest, AFailedCompactionPutsThePreviousFileBackAndGoesOn) {
     Grow(400000001);
     for (const long number : {75L, 3035L}) {
@@ -356,6 +380,85 @@ TEST_F(CompactionTest, AFailedCompactionPutsThePreviousFileBackAndGoesOn) {
         EXPECT_EQ(reports_, 1) << ::testing::PrintToString(Texts());
         EXPECT_FALSE(std::filesystem::exists(Host("Bkp.mdb")));
         Grow(400000001);
+    }
+}
+
+// A file with the first page zeroed and cut in half, as a copy written in place and cut short leaves it.
+void HalfWrite(const std::filesystem::path& file) {
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << std::string(4096, '\0');
+}
+
+// Adds table `name` of one field Texto of `type` to `db`.
+void AddTextTable(const dao::Database& db, const std::string& name, dao::DataType type) {
+    dao::TableDef table = db.CreateTableDef(name);
+    table.Fields().Append(table.CreateField("Texto", dao::Value::Long(static_cast<int>(type))));
+    db.TableDefs().Append(table);
+}
+
+// A rollback journal a writer of another file left, as a copy that failed for space leaves it: a
+// synced header saying its file had `pages` pages of 4096 bytes before the transaction. SQLite plays
+// it over the file beside it, which it cuts to that size.
+void StaleJournal(const std::filesystem::path& journal, std::uint32_t pages) {
+    std::string header(512, '\0');
+    const auto put = [&header](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    put(0, 0xd9d505f9);   // the magic of a synced journal
+    put(4, 0x20a163d7);
+    put(16, pages);       // the file's size before the transaction
+    put(20, 512);         // sector size
+    put(24, 4096);        // page size
+    std::ofstream(journal, std::ios::binary) << header;
+}
+
+TEST_F(CompactionTest, AMissingOrUnreadableBackupBesideAWholeBkpGetsBkpBackFirst) {
+    struct Case {
+        const char* name;
+        std::function<void()> fault;   // done to Backup.mdb once a whole Bkp.mdb is beside it
+        bool bkpStays;
+    };
+    const Case cases[] = {
+        {"a sound Backup.mdb", [] {}, true},
+        {"Backup.mdb missing", [] { std::filesystem::remove(Host("Backup.mdb")); }, false},
+        {"Backup.mdb half-written", [] { HalfWrite(Host("Backup.mdb")); }, false},
+        {"Backup.mdb missing, a journal of another file beside Bkp.mdb",
+         [] {
+             std::filesystem::remove(Host("Backup.mdb"));
+             StaleJournal(Host("Bkp.mdb-journal"), 1);
+         },
+         false},
+        {"Backup.mdb missing, the journal of a failed copy beside it",
+         [] {
+             std::filesystem::remove(Host("Backup.mdb"));
+             StaleJournal(Host("Backup.mdb-journal"), 1);
+         },
+         false},
+    };
+    const std::filesystem::path saved = Host("Backup.mdb").string() + ".saved";
+    std::filesystem::copy_file(Host("Backup.mdb"), saved);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Bkp.mdb: the consolidated database with a mark of its own; Backup.mdb another copy of it.
+        for (const char* leftover : {"Bkp.mdb", "Bkp.mdb-journal", "Backup.mdb-journal"}) {
+            std::filesystem::remove(Host(leftover));
+        }
+        std::filesystem::copy_file(saved, Host("Bkp.mdb"));
+        {
+            dao::DBEngine engine;
+            dao::Database bkp = engine.OpenDatabase("C:\\REPORT\\Bkp.mdb");
+            AddTextTable(bkp, "Marca", dao::DataType::Text);
+            bkp.Execute("INSERT INTO Marca ( Texto ) VALUES ('de Bkp.mdb')");
+            bkp.Close();
+        }
+        std::filesystem::copy_file(Host("Bkp.mdb"), Host("Backup.mdb"), std::filesystem::copy_options::overwrite_existing);
+        c.fault();
+        NextRunCompletes();
+        EXPECT_EQ(std::filesystem::exists(Host("Bkp.mdb")), c.bkpStays);
+        const testing::Digest after = DigestOf(kBackupPath);
+        ASSERT_TRUE(after.contains("Marca"));
+        EXPECT_EQ(after.at("Marca"), std::vector<std::string>{"de Bkp.mdb|"});
+        EXPECT_FALSE(after.at("Venda").empty());
     }
 }
 

@@ -3,10 +3,13 @@
 #include "report/consolidation/run.h"
 
 #include "platform/forms/app.h"
+#include "platform/win/clock.h"
 #include "platform/win/oledate.h"
 #include "platform/win/paths.h"
 
+#include <cmath>
 #include <filesystem>
+#include <vector>
 #include "report/consolidation/tests/support/run_fixture.h"
 #include "report/core/tests/support/folders.h"
 
@@ -130,6 +133,51 @@ TEST_F(RunFlowTest, AFirstRunIsNotAskedAndANullStampAsksWithEmptyParts) {
     RunAll({forms::mb::No});
     ASSERT_EQ(Texts().size(), 2u);
     EXPECT_EQ(Texts()[1], "Ultima Consolidação  às .\r\rDeseja Executar Nova Consolidação?");
+}
+
+// A clock at midnight: each reading is one second later or earlier than the one before, the
+// last second of one day and the first of the next in turn.
+class MidnightClock : public win::Clock {
+public:
+    win::CivilTime Now() const override { return (readings_++ % 2 == 0) ? kLastSecond : kFirstSecond; }
+    void SetNow(const win::CivilTime&) override {}
+    static constexpr win::CivilTime kLastSecond{2003, 3, 9, 23, 59, 59};
+    static constexpr win::CivilTime kFirstSecond{2003, 3, 10, 0, 0, 0};
+
+private:
+    mutable long readings_ = 0;
+};
+
+// Installs a clock for its life.
+class ClockInstalled {
+public:
+    explicit ClockInstalled(win::Clock& clock) { win::InstallClock(&clock); }
+    ~ClockInstalled() { win::InstallClock(nullptr); }
+    ClockInstalled(const ClockInstalled&) = delete;
+    ClockInstalled& operator=(const ClockInstalled&) = delete;
+};
+
+TEST_F(RunFlowTest, TheStampOfARunAtMidnightIsOneMomentOfEitherDay) {
+    MidnightClock clock;
+    const ClockInstalled installed(clock);
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "a first run" : "a later run");
+        if (first) EditStatus({}, {}, true);
+        Reopen();
+        RunAll(first ? std::vector<int>{} : std::vector<int>{forms::mb::Yes});
+        EXPECT_EQ(reports_, first ? 1 : 2);
+        const std::vector<std::string> status = DigestOf(kBackupPath).at("Status");
+        ASSERT_EQ(status.size(), 1u);
+        dao::DBEngine engine;
+        dao::Database db = engine.OpenDatabase(kBackupPath);
+        dao::Recordset rs = db.OpenRecordset("Status", dao::dbOpenTable);
+        const double moment = win::DatePart(rs("Data").GetValue().ToDouble()) + win::TimePart(rs("Hora").GetValue().ToDouble());
+        rs.Close();
+        db.Close();
+        const double last = win::OleDateFromCivil(MidnightClock::kLastSecond);
+        const double next = win::OleDateFromCivil(MidnightClock::kFirstSecond);
+        EXPECT_TRUE(std::abs(moment - last) < 1e-6 || std::abs(moment - next) < 1e-6) << status[0];
+    }
 }
 
 TEST_F(RunFlowTest, OnlyStoresMarkedSAreCopiedAndTheFirstCopiedCreatesTheTables) {
