@@ -1,5 +1,6 @@
 #include "platform/controls/report/report_layout.h"
 
+#include <QChar>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -25,6 +26,63 @@ QFont ReportFont(double pointSize, bool bold) {
 
 namespace {
 
+// The code point that starts at `text[at]` and how many bytes it takes; a byte that starts no
+// well-formed sequence stands for itself (drawn as a replacement character, which takes room).
+std::pair<char32_t, std::size_t> CodePointAt(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length <= 1 || at + length > text.size()) return {0xFFFD, 1};
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return {0xFFFD, 1};
+        c = (c << 6) | (byte(at + i) & 0x3F);
+    }
+    return {c, length};
+}
+
+// True for a character drawn without advancing: it joins the one before it or shows nothing.
+bool TakesNoRoom(char32_t c) {
+    switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+std::size_t ShownBytes(std::string_view text, double width, double pointSize) {
+    const auto kept = static_cast<std::size_t>(std::max(0.0, width) / (kNarrowestEm * pointSize)) + 2;
+    if (text.size() <= kept) return text.size();
+    std::size_t taking = 0;  // characters that take room, so far
+    int riding = 0;           // characters after the last of them that take none
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [c, length] = CodePointAt(text, at);
+        if (TakesNoRoom(c)) {
+            if (++riding > kMostRidingAlong) return at;
+        } else {
+            if (++taking > kept) return at;
+            riding = 0;
+        }
+        at += length;
+    }
+    return text.size();
+}
+
+std::string ShownText(std::string_view text, double width, double pointSize) {
+    const std::size_t bytes = ShownBytes(text, width, pointSize);
+    std::string shown(text.substr(0, bytes));
+    if (bytes < text.size()) shown += kEllipsis;
+    return shown;
+}
+
+namespace {
+
 constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kMargin = 10 * kPointsPerMm;
 constexpr QSizeF kA4{595.28, 841.89};
@@ -35,6 +93,9 @@ constexpr double kRowHeight = 12;
 constexpr double kGroupHeight = 16;
 constexpr double kTotalHeight = 15;
 constexpr double kTitlePoints = 13, kHeaderPoints = 9, kSmallPoints = 8, kBodyPoints = 8.5;
+
+// The width of the box a column's values are drawn in, within its padding.
+double CellWidth(const ReportColumn& column) { return column.widthMm * kPointsPerMm - 2 * kCellPadding; }
 
 // Height of `text` wrapped to `width` points in a `points`-size font, measured at 72 dpi so that
 // one pixel is one point.
@@ -332,7 +393,9 @@ void PagedReport::Layouter::BuildBody() {
     for (std::size_t r = 0; r < rows; ++r) {
         if (grouped && (r == 0 || !data_.SameValue(r, r - 1, groupAt))) {
             if (r != 0) groups_.back().endRow = r;
-            groups_.push_back({GroupLabel(data_.Cell(r, groupAt)), std::vector<double>(def_.columns.size(), 0), r, rows});
+            // Kept as the heading's box shows it; "Total " and the subtotal's narrower box cut it more.
+            groups_.push_back({ShownText(GroupLabel(data_.Cell(r, groupAt)), columnX_.back() - kMargin, kBodyPoints),
+                               std::vector<double>(def_.columns.size(), 0), r, rows});
         }
         if (grouped) AddToSums(groups_.back().sums, r);
         AddToSums(grandTotal_, r);
@@ -466,7 +529,9 @@ ReportData ReadReportData(const ReportDefinition& def, RowSource& source, std::s
     for (const auto& column : def.columns)
         wanted.push_back(FieldIndex(source.Columns(), column.field, def.source));
     if (!def.groupField.empty()) wanted.push_back(FieldIndex(source.Columns(), def.groupField, def.source));
-    ReportData data(wanted.size());
+    std::vector<ReportData::Box> boxes;
+    for (const auto& column : def.columns) boxes.push_back({CellWidth(column), kBodyPoints});
+    ReportData data(wanted.size(), std::move(boxes));
     data.Reserve(std::min(limit, source.RowCountHint()));
     Row row;
     // The stop flag is looked at once in a while: an atomic load per row would cost more than it saves.
@@ -484,25 +549,31 @@ void ReportData::Reserve(std::size_t rows) {
 }
 
 void ReportData::Add(const Row& row) {
-    for (std::size_t c = 0; c < width_; ++c) Append(c < row.size() ? row[c] : CellValue::Null());
+    for (std::size_t c = 0; c < width_; ++c) Append(c < row.size() ? row[c] : CellValue::Null(), c);
     ++rows_;
 }
 
 void ReportData::Add(const Row& row, const std::vector<std::size_t>& columns) {
-    for (const std::size_t c : columns) Append(c < row.size() ? row[c] : CellValue::Null());
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        Append(columns[i] < row.size() ? row[columns[i]] : CellValue::Null(), i);
     ++rows_;
 }
 
-void ReportData::Append(const CellValue& value) {
+void ReportData::Append(const CellValue& value, std::size_t column) {
     kinds_.push_back(value.kind);
     if (value.kind != CellValue::Kind::Text) {
         slots_.push_back(std::bit_cast<std::uint64_t>(value.number));
         return;
     }
     slots_.push_back(texts_.size());
-    const auto length = static_cast<std::uint32_t>(value.text.size());
+    const std::size_t kept = column < boxes_.size()
+                                 ? ShownBytes(value.text, boxes_[column].width, boxes_[column].pointSize)
+                                 : value.text.size();
+    const std::string_view ellipsis = kept < value.text.size() ? kEllipsis : std::string_view();
+    const auto length = static_cast<std::uint32_t>(kept + ellipsis.size());
     texts_.append(reinterpret_cast<const char*>(&length), sizeof length);
-    texts_.append(value.text, 0, length);
+    texts_.append(value.text, 0, kept);
+    texts_.append(ellipsis);
 }
 
 double ReportData::Number(std::size_t row, std::size_t column) const {

@@ -66,6 +66,23 @@ struct LaidOutReport {
 // size in points.
 QFont ReportFont(double pointSize, bool bold);
 
+// What of `text` a box `width` points wide shows in the report's face at `pointSize` points when
+// the text is cut with "…" rather than wrapped: the text itself, or when it is longer than the box
+// can hold however narrow its characters, its beginning followed by "…". Each character that takes
+// room is taken to advance at least kNarrowestEm (the faces' narrowest, a hair space, advances
+// about twice that at any resolution, kerned or joined with its neighbours), and two more are
+// kept, so the beginning kept is wider than the box and cutting it with "…" to the box gives what
+// cutting the whole text gives on any device. Characters that take no room (combining marks,
+// format and control characters, line separators) ride along with the one before them, at most
+// kMostRidingAlong of them in a row. A text of no more bytes than the characters a box keeps is
+// kept whole, so the bytes kept grow with the width, not with the text.
+std::string ShownText(std::string_view text, double width, double pointSize);
+// How many of `text`'s bytes ShownText keeps before its "…"; text.size() when it keeps the whole.
+std::size_t ShownBytes(std::string_view text, double width, double pointSize);
+inline constexpr double kNarrowestEm = 0.05;
+inline constexpr int kMostRidingAlong = 8;
+inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // "…"
+
 // A formula the program set: `Name= "text"`.
 struct Formula {
     std::string name;
@@ -79,10 +96,21 @@ struct Formula {
 // kept in nine bytes (its kind, and its number or the place of its text in one buffer of texts)
 // rather than as a CellValue with a string of its own: a row of four values costs 36 bytes beyond
 // its texts, and reading a row allocates nothing but the buffers' growth.
+//
+// A text is kept as its cell shows it: a column given the box its values are drawn in keeps a text
+// longer than the box can show as ShownText keeps it, so a report's memory follows what it shows,
+// not the length of its source's texts.
 class ReportData {
 public:
-    // Rows of `width` values.
-    explicit ReportData(std::size_t width = 0) : width_(width) {}
+    // The box a column's values are drawn in: its width in points and the face's size.
+    struct Box {
+        double width;
+        double pointSize;
+    };
+    // Rows of `width` values; the texts of column c are kept as `boxes[c]` shows them (whole in a
+    // column past the end of `boxes`).
+    explicit ReportData(std::size_t width = 0, std::vector<Box> boxes = {})
+        : width_(width), boxes_(std::move(boxes)) {}
 
     std::size_t Width() const { return width_; }
     std::size_t RowCount() const { return rows_; }
@@ -103,16 +131,18 @@ public:
     bool SameValue(std::size_t a, std::size_t b, std::size_t column) const;
 
 private:
-    void Append(const CellValue& value);
+    void Append(const CellValue& value, std::size_t column);
 
     std::size_t width_;
+    std::vector<Box> boxes_;
     std::size_t rows_ = 0;
     std::vector<CellValue::Kind> kinds_;  // row by row
     std::vector<std::uint64_t> slots_;    // a number's bits, or where a text starts in texts_
     std::string texts_;                   // each text as its 4-byte length, then its bytes
 };
 
-// Reads the rows of `source`, up to `limit` of them, keeping the fields the definition names.
+// Reads the rows of `source`, up to `limit` of them, keeping the fields the definition names, each
+// column's texts as its cells show them (the group field's whole, as groups are told apart by it).
 // Raises FieldMissing naming the first field the source lacks. A reader on another thread stops
 // early, with the rows read so far, once `stop` is set.
 ReportData ReadReportData(const ReportDefinition& def, RowSource& source,

@@ -94,6 +94,18 @@ const LatinAdvances& AdvancesOf(const QFont& font, QPaintDevice* device) {
     return kept.back().advances;
 }
 
+// What `text` shows in its box, `width` device pixels wide: a header line whole (it wraps), any
+// other text cut with "…" to the box, measuring only as much of it as the box can show.
+QString Shown(const PageText& text, qreal width, const QFont& font, const LatinAdvances& advances,
+              QPaintDevice* device) {
+    if (text.flags & Qt::TextWordWrap) return QString::fromStdString(text.text);
+    const std::size_t kept = ShownBytes(text.text, text.rect.width(), text.pointSize);
+    QString shown = QString::fromUtf8(text.text.data(), static_cast<qsizetype>(kept));
+    if (kept < text.text.size()) shown += QChar(0x2026);
+    if (SurelyFits(shown, advances, width)) return shown;
+    return QFontMetricsF(font, device).elidedText(shown, Qt::ElideRight, width);
+}
+
 void PreparePrinter(QPrinter& printer, const PageSource& source) {
     printer.setFullPage(true);
     printer.setPageLayout(LayoutFor(source.landscape));
@@ -152,11 +164,7 @@ void PaintPage(QPainter& painter, const Page& page) {
             advances = &AdvancesOf(font, painter.device());
         }
         const QRectF rect(text.rect.topLeft() * scale, text.rect.size() * scale);
-        QString shown = QString::fromStdString(text.text);
-        if (!(text.flags & Qt::TextWordWrap) && !SurelyFits(shown, *advances, rect.width())) {
-            shown = QFontMetricsF(font, painter.device()).elidedText(shown, Qt::ElideRight, rect.width());
-        }
-        painter.drawText(rect, text.flags, shown);
+        painter.drawText(rect, text.flags, Shown(text, rect.width(), font, *advances, painter.device()));
     }
     painter.restore();
 }

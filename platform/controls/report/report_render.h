@@ -17,7 +17,7 @@ namespace controls::report {
 
 // Draws page `index` with the painter's device origin at the page's top-left corner; one point
 // of the layout is device DPI / 72 device pixels. Texts too long for their box are cut with an
-// ellipsis; header lines wrap.
+// ellipsis, measuring no more of each than its box can show (ShownText); header lines wrap.
 void PaintPage(QPainter& painter, const LaidOutReport& report, std::size_t index);
 void PaintPage(QPainter& painter, const Page& page);
 

@@ -213,4 +213,77 @@ TEST_F(ReportRenderTest, SurelyFitsAddsTheCharactersAdvancesAndOneWidest) {
     }
 }
 
+std::string Repeat(const std::string& unit, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += unit;
+    return text;
+}
+
+// What a box keeps of a text: whole when short, else as many characters as the narrowest could
+// need (a box of 10 points at 8.5 points keeps 25), whole code points, the marks that ride along
+// with the last of them, and "…".
+TEST_F(ReportRenderTest, ABoxKeepsWhatItsWidthCanShow) {
+    const struct {
+        std::string text;
+        double width;
+        std::string kept;
+    } rows[] = {
+        {"Produto 1", 100, "Produto 1"},
+        {std::string(25, 'a'), 10, std::string(25, 'a')},
+        {std::string(5000, 'a'), 10, std::string(25, 'a') + "…"},
+        {std::string(5000, 'a'), 20, std::string(49, 'a') + "…"},
+        {"Produto 1", -3.86, "Pr…"},
+        {Repeat("ção", 1000), 10, Repeat("ção", 8) + "ç…"},
+        {Repeat("e\u0301", 1000), 10, Repeat("e\u0301", 25) + "…"},
+        {Repeat("x\u200B", 1000), 10, Repeat("x\u200B", 25) + "…"},
+        {"a" + Repeat("\u0301", 20) + std::string(100, 'b'), 10, "a" + Repeat("\u0301", 8) + "…"},
+        {std::string(100, '\xFF'), 10, std::string(25, '\xFF') + "…"},
+        {Repeat("漢", 100) + "\xE6\xBC", 10, Repeat("漢", 25) + "…"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kept);
+        const std::string kept = ShownText(row.text, row.width, 8.5);
+        EXPECT_EQ(kept, row.kept);
+        EXPECT_EQ(ShownBytes(row.text, row.width, 8.5), row.kept.ends_with("…") ? row.kept.size() - 3 : row.text.size());
+        EXPECT_EQ(ShownText(kept, row.width, 8.5), kept);  // what a box keeps it keeps again
+    }
+}
+
+// Cutting with "…" what a box keeps of a text gives what cutting the whole text gave, in the
+// report's faces and sizes, at a preview's resolutions and a printer's, in boxes from none to a
+// landscape page's width, for texts of narrow, wide, kerned, accented, joined and combined
+// characters and of other scripts, and of the narrowest character there is (a hair space).
+TEST_F(ReportRenderTest, WhatABoxKeepsIsCutAsTheWholeText) {
+    const std::string texts[] = {Repeat("palavra comprida ", 200), Repeat("il1.,;|", 300), Repeat("WM@", 600),
+                                 Repeat("AVAV To Ty ", 200),       Repeat("ação, pão ", 200),
+                                 Repeat("e\u0301o\u0302\u0323 ", 300), Repeat("\u0644\u0627\u0645 ", 300),
+                                 Repeat("\u0915\u094D\u0937\u093F ", 300), Repeat("漢字テキスト", 300),
+                                 Repeat("\u200A\u2009.", 600), Repeat("\u200A", 3000) + "x"};
+    const double widths[] = {-4, 0, 3, 10, 40, 150, 500, 780};
+    const struct {
+        double pointSize;
+        bool bold;
+    } fonts[] = {{8.5, false}, {9, true}, {13, true}};
+    int cut = 0;
+    for (const int dpi : {24, 96, 300}) {
+        QImage device(10, 10, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(dpi / 0.0254));
+        device.setDotsPerMeterY(qRound(dpi / 0.0254));
+        for (const auto& f : fonts) {
+            const QFontMetricsF metrics(ReportFont(f.pointSize, f.bold), &device);
+            for (const std::string& text : texts) {
+                for (const double width : widths) {
+                    const std::string kept = ShownText(text, width, f.pointSize);
+                    cut += kept.size() < text.size();
+                    const qreal pixels = width * dpi / 72;
+                    EXPECT_EQ(metrics.elidedText(QString::fromStdString(kept), Qt::ElideRight, pixels),
+                              metrics.elidedText(QString::fromStdString(text), Qt::ElideRight, pixels))
+                        << text.substr(0, 20) << " in " << width << " pt at " << f.pointSize << " pt, " << dpi << " dpi";
+                }
+            }
+        }
+    }
+    EXPECT_GT(cut, 500);
+}
+
 }  // namespace
