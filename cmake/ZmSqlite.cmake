@@ -10,7 +10,7 @@
 # would keep two tables of the process's file locks, and lose each other's locks.
 #
 # Without it, the system's library is used as it is (ten attached files; the stores after the tenth
-# are copied through the engine's row pump).
+# are copied through the engine's row pump; no page-level recovery).
 #
 # The loadable extension jettext always builds against the system's library, since it is loaded
 # into the system's SQLite tools.
@@ -38,6 +38,17 @@ if(ZM_SQLITE_SOURCE)
   # every build type, as Debian builds it, so that a debug build's engine is not ten times slower.
   target_compile_options(zm_sqlite3 PRIVATE -w -O2 -fno-strict-aliasing -fno-sanitize=all)
   target_link_libraries(zm_sqlite3 PRIVATE Threads::Threads ${CMAKE_DL_LIBS} m)
+  # The page-level recovery the engine's repair reads damaged files with, where the source carries
+  # it (ext/recover, SQLite 3.40 on; scripts/sqlite-source keeps its files beside sqlite3.c). It is
+  # built into the same library, as part of its core, with the page table it reads pages through;
+  # ZM_SQLITE_RECOVER tells the engine it is there. Without it the repair reads each table by rowid
+  # ranges around the damage.
+  if(EXISTS ${ZM_SQLITE_SOURCE}/sqlite3recover.c AND EXISTS ${ZM_SQLITE_SOURCE}/dbdata.c)
+    target_sources(zm_sqlite3 PRIVATE ${ZM_SQLITE_SOURCE}/sqlite3recover.c ${ZM_SQLITE_SOURCE}/dbdata.c)
+    set_source_files_properties(${ZM_SQLITE_SOURCE}/sqlite3recover.c ${ZM_SQLITE_SOURCE}/dbdata.c
+      PROPERTIES COMPILE_DEFINITIONS SQLITE_CORE)
+    target_compile_definitions(zm_sqlite3 PRIVATE SQLITE_ENABLE_DBPAGE_VTAB PUBLIC ZM_SQLITE_RECOVER=1)
+  endif()
   set_target_properties(zm_sqlite3 PROPERTIES C_VISIBILITY_PRESET default)
   add_library(zm::sqlite3 ALIAS zm_sqlite3)
 else()

@@ -12,6 +12,7 @@
 #include "platform/dao/catalog.h"
 #include "platform/dao/collation.h"
 #include "platform/dao/model.h"
+#include "platform/dao/repair.h"
 #include "platform/win/atomic_write.h"
 #include "platform/win/paths.h"
 
@@ -43,83 +44,6 @@ fs::path NewFile(std::string_view windowsPath) {
 
 void RefuseWhenOpen(EngineState& engine, const fs::path& host, std::string_view windowsPath) {
     if (engine.FindOpen(host) || FileHeldOpen(host)) RaiseJet(jet::FileInUse, windowsPath);
-}
-
-bool SyncFile(const fs::path& path) {
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = fsync(fd) == 0;
-    close(fd);
-    return synced;
-}
-
-// Copies the readable rows of table `name` of the attached damaged file into the same table of
-// `copy`, row by row: the rows before the damage are kept.
-void SalvageRows(RawDb& copy, const std::string& name) {
-    Statement rows(copy.db, "SELECT * FROM damaged." + QuoteName(name));
-    if (!rows.Ok()) return;
-    const int n = rows.ColumnCount();
-    std::string insert = "INSERT INTO main." + QuoteName(name) + " VALUES(";
-    for (int i = 0; i < n; ++i) insert += i ? ",?" : "?";
-    Statement put(copy.db, insert + ")");
-    if (!put.Ok()) return;
-    while (rows.StepCode() == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i) sqlite3_bind_value(put.Handle(), i + 1, sqlite3_column_value(rows.Handle(), i));
-        put.StepCode();
-        put.Reset();
-    }
-}
-
-// Copies what can be read from `source` into the new file `target`, table by table; a table
-// stops at its first unreadable page. False when not even the schema can be read.
-bool Salvage(RawDb& source, const fs::path& target) {
-    RawDb copy;
-    if (sqlite3_open_v2(target.c_str(), &copy.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        return false;
-    }
-    RegisterJetCollation(copy.db);
-    std::vector<std::pair<std::string, std::string>> objects;
-    {
-        Statement schema(source.db, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type = 'table' DESC, rowid");
-        int rc;
-        while ((rc = schema.StepCode()) == SQLITE_ROW) objects.emplace_back(schema.Text(1), schema.Text(2));
-        if (rc != SQLITE_DONE) return false;
-    }
-    // No journal: an unreadable page ends one copy, never the whole rebuild (SQLite would roll a
-    // transaction back on a corrupt read). The copy is synced before it is put in place.
-    if (!copy.Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF") ||
-        !copy.Exec("ATTACH " + QuoteText(sqlite3_db_filename(source.db, "main")) + " AS damaged")) {
-        return false;
-    }
-    for (const auto& [name, sql] : objects) {
-        if (copy.Exec(sql) && sql.starts_with("CREATE TABLE")) SalvageRows(copy, name);
-    }
-    copy.Exec("DETACH damaged");
-    return SyncFile(target);
-}
-
-// Whether the file reads as sound. A file another process keeps locked past the busy timeout
-// raises the lock's number (3187), never 3343: a lock is no damage.
-bool IntegrityCheck(RawDb& source, std::string_view name) {
-    Statement check(source.db, "PRAGMA integrity_check");
-    const int rc = check.StepCode();
-    if (rc == SQLITE_ROW) return check.Text(0) == "ok";
-    if ((sqlite3_extended_errcode(source.db) & 0xFF) == SQLITE_BUSY) RaiseSqlite(source.db, Operation::Read, name);
-    return false;
-}
-
-// Marks a rebuilt copy as the engine's (the copy of a file made before files were marked has no
-// mark) and tells whether it reads as sound: a repair never puts anything less in place of the
-// file it was given.
-bool MarkSoundCopy(const fs::path& rebuilt) {
-    RawDb copy;
-    if (sqlite3_open_v2(rebuilt.c_str(), &copy.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-        !MarkEngineFile(copy.db)) {
-        return false;
-    }
-    RegisterJetCollation(copy.db);
-    Statement check(copy.db, "PRAGMA integrity_check");
-    return check.StepCode() == SQLITE_ROW && check.Text(0) == "ok";
 }
 
 }  // namespace
@@ -183,30 +107,7 @@ void DBEngine::RepairDatabase(std::string_view name) const {
     const auto host = ExistingFile(name);
     RefuseWhenOpen(*engine_, host, name);
     RequireEngineFile(host, name, engine_->BusyTimeout());
-    RawDb source;
-    if (sqlite3_open_v2(host.c_str(), &source.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        RaiseJet(jet::DatabaseNotRecognised, name);
-    }
-    RegisterJetCollation(source.db);
-    sqlite3_extended_result_codes(source.db, 1);
-    sqlite3_busy_timeout(source.db, engine_->BusyTimeout());
-    if (IntegrityCheck(source, name)) return;
-    auto rebuilt = host;
-    rebuilt += ".repair";
-    std::error_code ec;
-    fs::remove(rebuilt, ec);
-    const bool copied = source.Exec("VACUUM INTO " + QuoteText(rebuilt.string())) || (fs::remove(rebuilt, ec), Salvage(source, rebuilt));
-    sqlite3_close_v2(source.db);
-    source.db = nullptr;
-    if (!copied || !MarkSoundCopy(rebuilt)) {
-        fs::remove(rebuilt, ec);
-        RaiseJet(jet::DatabaseNotRecognised, name);
-    }
-    auto journal = host;
-    journal += "-journal";
-    fs::remove(journal, ec);  // a journal of the damaged file must never be played over the copy
-    fs::rename(rebuilt, host, ec);
-    if (ec) RaiseJet(jet::DiskError);
+    RepairFile(host, name, engine_->BusyTimeout(), BuiltSalvageMethods());
 }
 
 // The copy is written under a temporary name beside `target` and renamed to it only when whole,
