@@ -22,6 +22,7 @@
 
 #include "platform/dao/connection.h"
 #include "platform/forms/window.h"
+#include "platform/win/atomic_write.h"
 #include "platform/win/paths.h"
 
 namespace forms {
@@ -141,8 +142,7 @@ bool Application::ActivateWindow(const std::string& caption) {
     if (instanceState_ != 2) return false;
     // Hand the request to the first copy; written beside and renamed, so it reads it whole.
     const auto requestPath = InstanceFile(instanceKey_, ".activate");
-    auto partial = requestPath;
-    partial += ".part";
+    const auto partial = win::TemporaryBeside(requestPath, "part");   // two second copies never share it
     {
         std::ofstream request(partial, std::ios::binary | std::ios::trunc);
         request << caption;

@@ -112,6 +112,7 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     int Fd() const { return fd_; }
+    const std::string& Path() const { return path_; }
     void RenameTo(const fs::path& target) {
         const int closeResult = ::close(std::exchange(fd_, -1));
         if (closeResult != 0) RaiseErrno(errno, err::PathFileAccessError);
@@ -245,11 +246,14 @@ void CopyFile(std::string_view from, std::string_view to, std::optional<FileTime
         times[1].tv_sec = static_cast<std::time_t>(seconds.count());
         times[1].tv_nsec = static_cast<long>((since - seconds).count());
     }
+    // A new file takes the source's permissions; a file replaced keeps its own, as one written
+    // over in place would (a library kept from other accounts stays so).
     if (::fchmod(copy.Fd(), info.st_mode & 07777) != 0 || ::futimens(copy.Fd(), times) != 0 ||
-        ::fsync(copy.Fd()) != 0) {
+        ::fsync(copy.Fd()) != 0 || !KeepModeOf(target, copy.Path())) {
         RaiseErrno(errno, err::PathFileAccessError);
     }
     copy.RenameTo(target);
+    SyncFolder(target.parent_path());
 }
 
 void DeleteFile(std::string_view windowsPath) {

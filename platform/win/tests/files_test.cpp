@@ -161,6 +161,28 @@ TEST_F(FilesTest, CopyKeepsTheSourceDateAndReplacesTheTargetByRename) {
     EXPECT_EQ(old, "old library");
 }
 
+// A library kept from other accounts, or shared with a group of stations, keeps its permissions when
+// a newer copy replaces it; a new copy takes its source's.
+TEST_F(FilesTest, ACopyOverAFileKeepsThatFilesModeAndANewCopyTakesTheSources) {
+    const auto target = root_.DriveC() / "WINDOWS" / "SYSTEM" / "A.OCX";
+    const auto source = loja() / "A.OCX";
+    ::chmod(source.c_str(), 0644);
+    for (const mode_t mode : {mode_t{0600}, mode_t{0660}, mode_t{0750}}) {
+        Write(target, "old library");
+        ::chmod(target.c_str(), mode);
+        win::CopyFile("C:\\LOJA01\\A.OCX", "C:\\WINDOWS\\SYSTEM\\A.OCX");
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(Read(target), "A.OCX");
+    }
+    ::chmod(source.c_str(), 0640);
+    win::CopyFile("C:\\LOJA01\\A.OCX", "C:\\B.OCX");
+    struct stat info {};
+    ASSERT_EQ(::stat((root_.DriveC() / "B.OCX").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
 // A copy dated on request, and a date moved from one file onto another, to the nanosecond the file
 // system keeps: what a copy that must still be completed is marked with.
 TEST_F(FilesTest, ACopyCanBeDatedAndADateMovedExactly) {
