@@ -9,8 +9,9 @@
 # compile-time maximum. One shared library, never a static one: two copies of SQLite in one process
 # would keep two tables of the process's file locks, and lose each other's locks.
 #
-# Without it, the system's library is used as it is (ten attached files; the stores after the tenth
-# are copied through the engine's row pump; no page-level recovery).
+# Without it (a build configured by hand, or scripts/sqlite-source found no source to prepare), the
+# system's library is used as it is (ten attached files; the stores after the tenth are copied
+# through the engine's row pump; no page-level recovery).
 #
 # The loadable extension jettext always builds against the system's library, since it is loaded
 # into the system's SQLite tools.

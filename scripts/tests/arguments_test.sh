@@ -11,8 +11,13 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/tree/scripts" "$scratch/bin" "$scratch/root"
 cp "$scripts/run" "$scripts/test" "$scratch/tree/scripts/"
-# The SQLite source step stands in too: it names a folder and fetches nothing.
-printf '#!/usr/bin/env bash\necho "sqlite-source $*" >> "$CALLS"\necho /sqlite\n' > "$scratch/tree/scripts/sqlite-source"
+# The SQLite source step stands in too: it names a folder and fetches nothing, or, with
+# NO_SQLITE_SOURCE set, names none, as when no source can be had.
+cat > "$scratch/tree/scripts/sqlite-source" <<'EOF'
+#!/usr/bin/env bash
+echo "sqlite-source $*" >> "$CALLS"
+if [ -n "${NO_SQLITE_SOURCE:-}" ]; then echo "sqlite-source: none" >&2; else echo /sqlite; fi
+EOF
 chmod +x "$scratch/tree/scripts/sqlite-source"
 for tool in cmake ctest dpkg-query apt-get sudo nproc; do
   {
@@ -30,6 +35,7 @@ done
 # check SCRIPT JOBS STATUS STDERR CALL [ARGUMENTS...]
 #   CI      taken from the variable ci (unset unless a check sets it), never from the caller's
 #           environment: the CI machine runs this test with CI=true
+#   NO_SQLITE_SOURCE  likewise, from the variable nosource
 #   JOBS    unset when empty, whatever the caller's environment holds
 #   STATUS  the exit status, or "any"
 #   STDERR  a text the standard error must hold ("" for none)
@@ -49,7 +55,7 @@ run_check() {
   local folder="$1" script="$2" jobs="$3" status="$4" stderr="$5" call="$6"
   shift 6
   local log="$folder/calls"
-  (cd "$scratch" && env -u CI -u JOBS ${ci:+CI="$ci"} ${jobs:+JOBS="$jobs"} CALLS="$log" PATH="$scratch/bin:$PATH" \
+  (cd "$scratch" && env -u CI -u JOBS -u NO_SQLITE_SOURCE ${ci:+CI="$ci"} ${nosource:+NO_SQLITE_SOURCE=1} ${jobs:+JOBS="$jobs"} CALLS="$log" PATH="$scratch/bin:$PATH" \
      REPORT_MACHINE_ROOT="$scratch/root" bash "tree/scripts/$script" "$@" > "$folder/out" 2> "$folder/err" < /dev/null)
   local got=$?
   local what="scripts/$script $* (JOBS=$jobs)"
@@ -88,6 +94,14 @@ check test   ""   0      ""                                  "ctest --output-on-
 ci=true
 check test   2    0      ""                                  "cmake --build build-asan -j 2"
 unset ci
+# Without a source the build is configured on the system's library, and a folder named by an
+# earlier configuration is dropped.
+nosource=1
+check test   3    0      ""                                  "cmake -S . -B build -G Ninja -DZM_WERROR=OFF -UZM_SQLITE_SOURCE"
+check run    5    any    ""                                  "cmake -S . -B build -G Ninja -UZM_SQLITE_SOURCE"     --root "$scratch/root"
+ci=true
+check test   2    0      ""                                  "cmake -S . -B build-asan -G Ninja -DZM_WERROR=ON -DZM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -UZM_SQLITE_SOURCE"
+unset ci nosource
 
 wait
 failures=$(cat "$scratch"/check-*/failures | grep -c '^FAIL')
