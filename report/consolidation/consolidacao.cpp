@@ -52,7 +52,7 @@ using forms::TextOf;
 
 // The close of the Form_Load, Form_Unload, BtnBloqueio and ExibirLoja traps: the shared Loja set
 // and the data-folder connections, after the report; the window stays as it is.
-constexpr TrapClose kCloseLojaAndDataSet{.tabelaLoja = true};
+const TrapClose kCloseLojaAndDataSet{.tabelaLoja = true};
 
 }  // namespace
 

@@ -190,6 +190,7 @@ void ReportAndClose(const win::RuntimeError& error, const std::string& tela, con
                     const TrapClose& close) {
     const bool storeGone = close.backToLogin != nullptr && error.Number() == dao::jet::InvalidPath;
     ReportError(error, tela, rotina);
+    if (close.own) close.own();
     if (close.tabelaLoja) CloseIfOpen(TabelaLoja);
     close.set();
     if (storeGone) {

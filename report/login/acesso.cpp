@@ -40,7 +40,7 @@ namespace {
 constexpr const char* kTela = "Acesso";
 
 // The close of a handler's trap here: the program-folder databases, after the report under Acesso.
-constexpr TrapClose kCloseProgramSet{.set = FecharBD};
+const TrapClose kCloseProgramSet{.set = FecharBD};
 
 // "( <program> - <its date> )": what the window shows until the own store is known.
 std::string ProgramCaption() {
