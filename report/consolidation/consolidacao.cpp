@@ -52,7 +52,7 @@ using forms::TextOf;
 
 // The close of the Form_Load, Form_Unload, BtnBloqueio and ExibirLoja traps: the shared Loja set
 // and the data-folder connections, after the report; the window stays as it is.
-constexpr TrapClose kCloseLojaAndDataSet{.tabelaLoja = true};
+const TrapClose kCloseLojaAndDataSet{.tabelaLoja = true};
 
 }  // namespace
 
@@ -285,29 +285,11 @@ void Consolidacao::BtnExecutar_Click() {
 
 void Consolidacao::BtnCancelar_Click() {
     if (!Executando && (btnConsolidar_->Visible() || painelFiltro_->Visible())) {
-        RestoreReportChoice();
+        BackToReportChoice();
         Unload();
         return;
     }
     CancelaExecucao = true;
-}
-
-// Puts the report window (when loaded) back into report choice, as its own cancel does.
-void Consolidacao::RestoreReportChoice() {
-    forms::Window* report = nullptr;
-    for (forms::Window* window : forms::App().LoadedWindows()) {
-        if (window->Name() == "Inicio") report = window;
-    }
-    if (report == nullptr) return;
-    if (auto* frame = dynamic_cast<forms::Frame*>(report->FindControl("FrameSelecionar"))) {
-        frame->SetCaption("Selecione o Relatório");
-    }
-    const auto show = [report](const char* name, bool shown) {
-        if (forms::Control* control = report->FindControl(name)) control->SetVisible(shown);
-    };
-    for (const char* name : {"BtnImprimir", "BtnCancelar", "BtnCriterio", "TbCriterio"}) show(name, false);
-    for (const char* name : {"TbRelatorios", "BtnSelecionar", "BtnProcurar", "BtnVerificar", "BtnSair"}) show(name, true);
-    if (forms::Control* grid = report->FindControl("TbRelatorios")) grid->SetFocus();
 }
 
 void Consolidacao::BtnCancelarFiltro_Click() {

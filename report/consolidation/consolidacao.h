@@ -130,7 +130,6 @@ private:
     void ConnectDateKeys();
     void FillGrid();
     void AddRow(const std::string& pasta, bool reachable);
-    void RestoreReportChoice();
     com::IDispatch& Grid() const;
 
     controls::threed::Frame3D* frameLoja_ = nullptr;

@@ -190,6 +190,7 @@ void ReportAndClose(const win::RuntimeError& error, const std::string& tela, con
                     const TrapClose& close) {
     const bool storeGone = close.backToLogin != nullptr && error.Number() == dao::jet::InvalidPath;
     ReportError(error, tela, rotina);
+    if (close.own) close.own();
     if (close.tabelaLoja) CloseIfOpen(TabelaLoja);
     close.set();
     if (storeGone) {
@@ -202,25 +203,21 @@ void ReportAndClose(const win::RuntimeError& error, const std::string& tela, con
 
 bool RepararBD(const std::string& folder) {
     bool repaired = false;
-    const std::vector<forms::Step> steps = {
-        {"", [](forms::StepFlow&) {
-             forms::MsgBox("Banco de Dados Danificado !\r\rPressione Enter Para Corrigir !", forms::mb::Exclamation, "Mensagem");
-         }},
-        {"", [](forms::StepFlow&) { forms::App().SetMousePointer(forms::pointer::Hourglass); }},
-        {"", [&](forms::StepFlow&) { ProgramEngine().RepairDatabase(folder + "\\BD2.MDB"); }},
-        {"", [&](forms::StepFlow&) { ProgramEngine().RepairDatabase(folder + "\\PRODUTO.MDB"); }},
-        {"", [](forms::StepFlow&) { forms::App().SetMousePointer(forms::pointer::Default); }},
-        {"", [&](forms::StepFlow&) {
-             forms::MsgBox("Banco de Dados Corrigido !", forms::mb::OkOnly, "Mensagem");
-             repaired = true;
-         }},
-    };
-    forms::RunSteps(steps, [](const win::RuntimeError& error, std::string_view) {
-        forms::App().SetMousePointer(forms::pointer::Default);
-        ShowErrorBox(error, "Geral", "RepararBD");
-        forms::App().End();
-        return forms::Resume::Leave();
-    });
+    forms::Trapped(
+        [&] {
+            forms::MsgBox("Banco de Dados Danificado !\r\rPressione Enter Para Corrigir !", forms::mb::Exclamation, "Mensagem");
+            forms::App().SetMousePointer(forms::pointer::Hourglass);
+            ProgramEngine().RepairDatabase(folder + "\\BD2.MDB");
+            ProgramEngine().RepairDatabase(folder + "\\PRODUTO.MDB");
+            forms::App().SetMousePointer(forms::pointer::Default);
+            forms::MsgBox("Banco de Dados Corrigido !", forms::mb::OkOnly, "Mensagem");
+            repaired = true;
+        },
+        [](const win::RuntimeError& error) {
+            forms::App().SetMousePointer(forms::pointer::Default);
+            ShowErrorBox(error, "Geral", "RepararBD");
+            forms::App().End();
+        });
     return repaired;
 }
 

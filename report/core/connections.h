@@ -59,6 +59,8 @@ bool RepararBD(const std::string& folder);
 
 // What a trap that reports and leaves closes after its report, and what follows the close.
 struct TrapClose {
+    // What the window closes of its own first (its recordsets); nothing when empty.
+    std::function<void()> own = nullptr;
     void (*set)() = FecharBDLoja;        // the connection set closed: FecharBDLoja or FecharBD
     bool tabelaLoja = false;             // TabelaLoja closed before the set
     // When the store's folder is gone (3044, renamed or its share lost while the window was

@@ -12,6 +12,9 @@
 //                      catalogue's close, since that window works on the catalogue's data set
 //   runReport          filled by the catalogue window while it is loaded; called by the
 //                      consolidation when it ends or is declined, to print from BACKUP.MDB
+//   backToReportChoice filled by the catalogue window while it is loaded; puts it back into the
+//                      choice of a report, as its own cancel does; called by the consolidation
+//                      when it is cancelled before it runs
 //   upgradeWindow      the window the upgrade writes its progress into: the log-in window while
 //                      it is loaded (not owned); nullptr gives the upgrade's own recording window
 //
@@ -52,6 +55,7 @@ struct Hooks {
     std::function<void()> showConsolidation;
     std::function<void()> closeConsolidation;
     std::function<void()> runReport;
+    std::function<void()> backToReportChoice;
     UpgradeWindow* upgradeWindow = nullptr;
 };
 

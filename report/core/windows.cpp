@@ -32,12 +32,15 @@ void RunReport() {
     Call(run);
 }
 
+void BackToReportChoice() { Call(ProgramHooks().backToReportChoice); }
+
 void ResetWindowHooks() {
     Hooks& hooks = ProgramHooks();
     hooks.showCatalogue = nullptr;
     hooks.showConsolidation = nullptr;
     hooks.closeConsolidation = nullptr;
     hooks.runReport = nullptr;
+    hooks.backToReportChoice = nullptr;
     RelatorioConsolidado = std::string(1, 'N');
     Resposta = forms::Value();
 }

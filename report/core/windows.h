@@ -13,6 +13,7 @@ void ShowCatalogueWindow();
 void ShowConsolidationWindow();
 void CloseConsolidationWindow();
 void RunReport();
+void BackToReportChoice();
 
 // "S" while the chosen report must be preceded by the consolidation; the consolidation run sets it
 // back to "N" before it calls RunReport.
@@ -21,8 +22,8 @@ extern std::string RelatorioConsolidado;
 // catalogue keeps the current criterion (the row change the consolidation's return causes).
 extern forms::Value Resposta;
 
-// For tests: empties the window hooks (catalogue, consolidation, its close, report run) and the shared
-// report state.
+// For tests: empties the window hooks (catalogue, consolidation, its close, report run, back to
+// report choice) and the shared report state.
 void ResetWindowHooks();
 
 }  // namespace report

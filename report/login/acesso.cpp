@@ -40,14 +40,7 @@ namespace {
 constexpr const char* kTela = "Acesso";
 
 // The close of a handler's trap here: the program-folder databases, after the report under Acesso.
-constexpr TrapClose kCloseProgramSet{.set = FecharBD};
-
-forms::StepHandler ReportCloseAndLeave(const char* rotina) {
-    return [rotina](const win::RuntimeError& error, std::string_view) {
-        ReportAndClose(error, kTela, rotina, kCloseProgramSet);
-        return forms::Resume::Leave();
-    };
-}
+const TrapClose kCloseProgramSet{.set = FecharBD};
 
 // "( <program> - <its date> )": what the window shows until the own store is known.
 std::string ProgramCaption() {
@@ -176,38 +169,33 @@ std::optional<std::string> OwnStoreLocalLojas() {
 
 void Acesso::Form_Load() {
     bool noUsers = false;
-    forms::StepList steps;
-    steps.Add("caption", [&](forms::StepFlow&) { SetCaption(ProgramCaption()); });
-    steps.Add("recordsets", [&](forms::StepFlow&) {
-        TabelaRelacaoAcesso.Set(BancoBD2->OpenRecordset("Relacao", dao::dbOpenTable));
-        TabelaUsuarioAcesso.Set(BancoBD2->OpenRecordset("Usuario", dao::dbOpenTable));
-    });
-    steps.Add("users", [&](forms::StepFlow& flow) {
-        if (!TabelaUsuarioAcesso->Eof()) return;
-        noUsers = true;
-        OpenWithoutLogIn(SairPrograma != "S" ? std::optional(OwnStoreFolder(OwnStoreLocalLojas(), ProgramFolder()))
-                                             : std::nullopt);
-        flow.Leave();
-    });
-    steps.Add("stores", [&](forms::StepFlow&) {
-        Contador = 1;
-        SQLBase = kSQLBaseLojas;
-        PointDataControl(ProgramFolder() + "\\Produto.MDB", SQLBase);
-        tbLoja_->Refresh();
-        const bool listed = StoresListed();
-        if (labelLoja_) labelLoja_->SetVisible(listed);
-        frameLoja_->SetVisible(listed);
-        ShowPasswordPanel(!listed);
-        if (!listed) PastaDados = ProgramFolder();
-    });
-    steps.Add("own store", [&](forms::StepFlow&) {
-        NomeLoja = SeekOwnStore() ? OwnStoreName(forms::FromDao(TabelaLoja.Get()("Nome").GetValue()))
-                                  : std::string(kOwnStoreMissingName);
-        CloseIfOpen(TabelaLoja);
-        SetCaption(forms::Trim(NomeLoja) + " - " + ProgramFolder());
-    });
-    steps.Add("moment", [&](forms::StepFlow&) { ReadMessageOfTheMoment(); });
-    forms::RunSteps(std::move(steps), ReportCloseAndLeave("Form_Load"));
+    forms::Trapped(
+        [&] {
+            SetCaption(ProgramCaption());
+            TabelaRelacaoAcesso.Set(BancoBD2->OpenRecordset("Relacao", dao::dbOpenTable));
+            TabelaUsuarioAcesso.Set(BancoBD2->OpenRecordset("Usuario", dao::dbOpenTable));
+            if (TabelaUsuarioAcesso->Eof()) {
+                noUsers = true;
+                OpenWithoutLogIn(SairPrograma != "S" ? std::optional(OwnStoreFolder(OwnStoreLocalLojas(), ProgramFolder()))
+                                                     : std::nullopt);
+                return;
+            }
+            Contador = 1;
+            SQLBase = kSQLBaseLojas;
+            PointDataControl(ProgramFolder() + "\\Produto.MDB", SQLBase);
+            tbLoja_->Refresh();
+            const bool listed = StoresListed();
+            if (labelLoja_) labelLoja_->SetVisible(listed);
+            frameLoja_->SetVisible(listed);
+            ShowPasswordPanel(!listed);
+            if (!listed) PastaDados = ProgramFolder();
+            NomeLoja = SeekOwnStore() ? OwnStoreName(forms::FromDao(TabelaLoja.Get()("Nome").GetValue()))
+                                      : std::string(kOwnStoreMissingName);
+            CloseIfOpen(TabelaLoja);
+            SetCaption(forms::Trim(NomeLoja) + " - " + ProgramFolder());
+            ReadMessageOfTheMoment();
+        },
+        [](const win::RuntimeError& error) { ReportAndClose(error, kTela, "Form_Load", kCloseProgramSet); });
     if (!noUsers) ProgramHooks().upgradeWindow = this;
 }
 

@@ -393,36 +393,28 @@ void Inicio::ShowCriterionError(const win::RuntimeError& error) {
 }
 
 void Inicio::ImpRelatorio() {
-    const std::vector<forms::Step> steps = {
-        {"", [this](forms::StepFlow& flow) {
-             if (!PrintRights()) flow.Leave();
-         }},
-        {"", [this](forms::StepFlow& flow) {
-             forms::App().SetMousePointer(forms::pointer::Hourglass);
-             if (!WriteRunQuery(TextoCriterio)) flow.Leave();
-         }},
-        {"", [this](forms::StepFlow&) {
-             SetReportFile(true);
-             EnterPreviewState();
-             com::PutProperty(report1_.Get(), kAction, Variant::I2(1));
-             com::CallMethod(report1_.Get(), kZoom, {Variant::I2(80)});
-             forms::App().SetMousePointer(forms::pointer::Default);
-             emVisualizacao_ = std::string("S");
-         }},
-    };
-    forms::RunSteps(steps, [this](const win::RuntimeError& error, std::string_view) {
-        forms::App().SetMousePointer(forms::pointer::Default);
-        if (!CriterionErrorLine(error.Number()).empty()) {
-            ShowCriterionError(error);
-            return forms::Resume::Leave();
-        }
-        if (IsValueFault(error.Number())) {
-            ShowReportFault(error);
-            return forms::Resume::Leave();
-        }
-        ReportAndClose(error, "Relato", "BtnImprimir", RunTrapClose(*this, true));
-        return forms::Resume::Leave();
-    });
+    forms::Trapped(
+        [this] {
+            if (!PrintRights()) return;
+            forms::App().SetMousePointer(forms::pointer::Hourglass);
+            if (!WriteRunQuery(TextoCriterio)) return;
+            SetReportFile(true);
+            EnterPreviewState();
+            com::PutProperty(report1_.Get(), kAction, Variant::I2(1));
+            com::CallMethod(report1_.Get(), kZoom, {Variant::I2(80)});
+            forms::App().SetMousePointer(forms::pointer::Default);
+            emVisualizacao_ = std::string("S");
+        },
+        [this](const win::RuntimeError& error) {
+            forms::App().SetMousePointer(forms::pointer::Default);
+            if (!CriterionErrorLine(error.Number()).empty()) {
+                ShowCriterionError(error);
+            } else if (IsValueFault(error.Number())) {
+                ShowReportFault(error);
+            } else {
+                ReportAndClose(error, "Relato", "BtnImprimir", RunTrapClose(*this, true));
+            }
+        });
 }
 
 // A report still being paged reads the store's file, which a run writes (its tables and run query)
@@ -435,30 +427,23 @@ void Inicio::FinishReportPaging() {
 // The preview without criterion: the report's own query, unfiltered, as the run query.
 void Inicio::BtnVerificar_Click() {
     const forms::BusyScope running(*this);
-    const std::vector<forms::Step> steps = {
-        {"", [this](forms::StepFlow& flow) {
-             FinishReportPaging();
-             if (!PrintRights()) flow.Leave();
-         }},
-        {"", [this](forms::StepFlow& flow) {
-             if (!WriteRunQuery({})) flow.Leave();
-         }},
-        {"", [this](forms::StepFlow&) {
-             SetReportFile(false);
-             EnterPreviewState();
-             com::CallMethod(report1_.Get(), kPrintReport);
-             emVisualizacao_ = std::string("S");
-         }},
-    };
-    forms::RunSteps(steps, [this](const win::RuntimeError& error, std::string_view) {
-        forms::App().SetMousePointer(forms::pointer::Default);
-        if (IsValueFault(error.Number())) {
-            ShowReportFault(error);
-            return forms::Resume::Leave();
-        }
-        ReportAndClose(error, "Relato", "BtnVerificar", RunTrapClose(*this, true));
-        return forms::Resume::Leave();
-    });
+    forms::Trapped(
+        [this] {
+            FinishReportPaging();
+            if (!PrintRights() || !WriteRunQuery({})) return;
+            SetReportFile(false);
+            EnterPreviewState();
+            com::CallMethod(report1_.Get(), kPrintReport);
+            emVisualizacao_ = std::string("S");
+        },
+        [this](const win::RuntimeError& error) {
+            forms::App().SetMousePointer(forms::pointer::Default);
+            if (IsValueFault(error.Number())) {
+                ShowReportFault(error);
+            } else {
+                ReportAndClose(error, "Relato", "BtnVerificar", RunTrapClose(*this, true));
+            }
+        });
 }
 
 }  // namespace report::reports

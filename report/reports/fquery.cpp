@@ -172,27 +172,25 @@ void FQuery::ConnectFocusColours() {
 }
 
 void FQuery::Form_Load() {
-    const std::vector<forms::Step> steps = {
-        {"", [this](forms::StepFlow&) { OpenSavedCriteria(); }},
-        {"", [this](forms::StepFlow&) {
-             cCriteria().SetText("");
-             cOperator().Clear();
-             for (const char* op : kOperators) cOperator().AddItem(op);
-             cOperator().SetListIndex(0);
-             cValue().SetText("");
-             cOrderByField().Clear();
-             cOrderByField().AddItem("");
-             cField().Clear();
-             for (int i = 0; i <= Contador && i < static_cast<int>(kMaxTabelasRelatorio); ++i) {
-                 ListFields(TabelasRelatorio[static_cast<std::size_t>(i)]);
-             }
-         }},
-    };
-    forms::RunSteps(steps, [this](const win::RuntimeError& error, std::string_view) {
-        if (tabelaCampo_) tabelaCampo_.reset();
-        ReportError(error, kTela, "Form_Load");
-        return forms::Resume::Leave();
-    });
+    forms::Trapped(
+        [this] {
+            OpenSavedCriteria();
+            cCriteria().SetText("");
+            cOperator().Clear();
+            for (const char* op : kOperators) cOperator().AddItem(op);
+            cOperator().SetListIndex(0);
+            cValue().SetText("");
+            cOrderByField().Clear();
+            cOrderByField().AddItem("");
+            cField().Clear();
+            for (int i = 0; i <= Contador && i < static_cast<int>(kMaxTabelasRelatorio); ++i) {
+                ListFields(TabelasRelatorio[static_cast<std::size_t>(i)]);
+            }
+        },
+        [this](const win::RuntimeError& error) {
+            if (tabelaCampo_) tabelaCampo_.reset();
+            ReportError(error, kTela, "Form_Load");
+        });
 }
 
 // Adds "[table].[field]" of every field of `table` (a table, or a query of the store) to the two

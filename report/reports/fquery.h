@@ -59,6 +59,10 @@ class Button3D;
 class Frame3D;
 }  // namespace controls::threed
 
+namespace report {
+struct TrapClose;
+}
+
 namespace report::reports {
 
 // The size of table Criterio's name field: the longest name a criterion is saved under.
@@ -143,7 +147,8 @@ private:
     void SeekGridRow();
     void NoCurrentRow();
     void SaveNew();
-    void CloseAfterError(const win::RuntimeError& error, const char* tela, const char* rotina);
+    // The close of the half's traps, for ReportAndClose.
+    TrapClose CriteriaClose();
     void OnGridRowError(const win::RuntimeError& error, const char* rotina);
     // A handler's work on the criterion of the grid's current row, under OnGridRowError as trap:
     // the right `acao` on criteria checked, TabelaCriterio put on the row (SeekGridRow), and

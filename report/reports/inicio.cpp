@@ -201,6 +201,7 @@ void Inicio::ConnectFocusColours() {
 
 void Inicio::Form_Load() {
     ProgramHooks().runReport = [this] { BtnImprimir_Click(); };
+    ProgramHooks().backToReportChoice = [this] { BtnCancelar_Click(); };
     TabelaLoja.Set(BancoProdutoLoja->OpenRecordset("Loja", dao::dbOpenTable));
     TabelaLoja->SetIndex("IndLojaOrigem");
     TabelaLoja->Seek("=", {dao::Value("*")});
@@ -509,6 +510,7 @@ void Inicio::Form_Unload(int&) {
     if (builder_.isLoaded && builder_.unload && builder_.isLoaded()) builder_.unload();
     CloseConsolidationWindow();
     ProgramHooks().runReport = nullptr;
+    ProgramHooks().backToReportChoice = nullptr;
     FecharBDLoja();
     AbrirBD();
     if (!forms::App().EndRequested()) ShowLoginWindow();

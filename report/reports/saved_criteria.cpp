@@ -97,7 +97,7 @@ void FQuery::Consistir() {
         },
         [this](const win::RuntimeError& error) {
             consistente_ = false;
-            CloseAfterError(error, kTela, "Consistir");
+            ReportAndClose(error, kTela, "Consistir", CriteriaClose());
         });
 }
 
@@ -120,19 +120,19 @@ void FQuery::NoCurrentRow() {
     Warn(none ? "Não Existem Critérios Cadastrados !" : "Click em um Critério da Tabela");
 }
 
-// The general path of the half's traps: the report, then TabelaCriterio, the grid's recordset and
-// the data-folder set closed.
-void FQuery::CloseAfterError(const win::RuntimeError& error, const char* tela, const char* rotina) {
-    ReportError(error, tela, rotina);
-    // A plain try: clean-up inside the handler, whose error stays the current one for what follows.
-    try {
-        CloseIfOpen(tabelaCriterio_);
-        if (Data1().HasRecordset()) Data1().Recordset().Close();
-    } catch (const win::RuntimeError&) {
-        // Already closed: nothing more to put back.
-    }
-    tabelaCriterio_.Reset();
-    FecharBDLoja();
+// What the general path of the half's traps closes after its report: TabelaCriterio and the grid's
+// recordset, then the data-folder set.
+TrapClose FQuery::CriteriaClose() {
+    return {.own = [this] {
+        // A plain try: clean-up inside the handler, whose error stays the current one for what follows.
+        try {
+            CloseIfOpen(tabelaCriterio_);
+            if (Data1().HasRecordset()) Data1().Recordset().Close();
+        } catch (const win::RuntimeError&) {
+            // Already closed: nothing more to put back.
+        }
+        tabelaCriterio_.Reset();
+    }};
 }
 
 // The trap of the handlers that work on the grid's row: no row, its messages; else the general path.
@@ -140,7 +140,7 @@ void FQuery::OnGridRowError(const win::RuntimeError& error, const char* rotina) 
     if (error.Number() == dao::jet::NoCurrentRecord) {
         NoCurrentRow();
     } else {
-        CloseAfterError(error, kTela, rotina);
+        ReportAndClose(error, kTela, rotina, CriteriaClose());
     }
 }
 
@@ -215,7 +215,7 @@ void FQuery::BtnGravar_Click() {
             ExibirGrade(true);
             Focus(&cCriteria());
         },
-        [this](const win::RuntimeError& error) { CloseAfterError(error, kTela, "BtnGravar"); });
+        [this](const win::RuntimeError& error) { ReportAndClose(error, kTela, "BtnGravar", CriteriaClose()); });
 }
 
 // Takes the grid's row as the criterion to print: the hand-back, and the window unloads. An error
@@ -257,7 +257,7 @@ void FQuery::ZmNome_KeyUp(int& keyCode, int) {
 
 void FQuery::Executar() {
     forms::Trapped([this] { tabelaExecutar_ = BancoProdutoLoja->OpenRecordset(SQLBase + TextoCriterio, dao::dbOpenSnapshot); },
-                   [this](const win::RuntimeError& error) { CloseAfterError(error, "Relato99", "Executar"); });
+                   [this](const win::RuntimeError& error) { ReportAndClose(error, "Relato99", "Executar", CriteriaClose()); });
 }
 
 }  // namespace report::reports

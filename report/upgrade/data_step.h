@@ -8,8 +8,8 @@
 namespace report::upgrade {
 
 // Reports the error in force (screen "Atualiza", routine `rotina`), rolls back the step's
-// transaction when it is open (clearing `transacao`), and ends the step.
-forms::Resume ReportAndRollBack(const std::string& rotina, bool& transacao);
+// transaction when it is open (clearing `transacao`): the trap of a step that then ends.
+void ReportAndRollBack(const std::string& rotina, bool& transacao);
 
 // Whether `error` left writes of the upgrade unwritten whatever statement raised it: a full disk
 // (3026), a disk error (3043), or any error while the engine's transaction is lost (the engine

@@ -333,28 +333,25 @@ const std::vector<std::string>& AtualizaAntigoStatements() {
 // the next upgrade runs them all again.
 void NuloProduto() {
     bool transacao = false;
-    forms::StepList steps;
-    steps.Add("begin", [&](forms::StepFlow&) {
-        ProgramEngine().BeginTrans();
-        transacao = true;
-    });
-    steps.Add("statements", [](forms::StepFlow&) {
-        RunPasses(NuloProdutoList(), [] { return *BancoProdutoLoja; }, [](const win::RuntimeError& error, std::string_view) {
-            // Lost writes end the step at once: the statements after them would all fail the same way.
-            if (LosesWrites(error)) throw error;
-            ReportError("Atualiza", "NuloProduto");
-            return forms::Resume::Next();
+    bool committing = false;
+    forms::Trapped(
+        [&] {
+            ProgramEngine().BeginTrans();
+            transacao = true;
+            RunPasses(NuloProdutoList(), [] { return *BancoProdutoLoja; }, [](const win::RuntimeError& error, std::string_view) {
+                // Lost writes end the run at once: the statements after them would all fail the same way.
+                if (LosesWrites(error)) throw error;
+                ReportError("Atualiza", "NuloProduto");
+                return forms::Resume::Next();
+            });
+            committing = true;
+            ProgramEngine().CommitTrans();
+            transacao = false;
+        },
+        [&](const win::RuntimeError& error) {
+            if (LosesWrites(error) || committing) PassOnUnwritten(error, transacao);
+            ReportAndRollBack("NuloProduto", transacao);
         });
-    });
-    const forms::Target commit = steps.To("commit");
-    steps.Add("commit", [&](forms::StepFlow&) {
-        ProgramEngine().CommitTrans();
-        transacao = false;
-    });
-    forms::RunSteps(std::move(steps), [&](const win::RuntimeError& error, const forms::FailedStep& failed) {
-        if (LosesWrites(error) || failed.Is(commit)) PassOnUnwritten(error, transacao);
-        return ReportAndRollBack("NuloProduto", transacao);
-    });
 }
 
 void AtualizaAntigo() {

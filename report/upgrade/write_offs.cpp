@@ -39,6 +39,27 @@ const char* const kSelecionados =
 // A time of day as whole seconds, as its "hh:mm:ss" text holds it.
 long long Seconds(double oleTime) { return std::llround((oleTime - std::floor(oleTime)) * 86400.0); }
 
+// Writes off once each item of `itens` into `baixa`, but for those received on the count's date
+// (`dataContagem`) at or before its time (`horaContagem`, in seconds).
+void WriteOffReceived(dao::Recordset& itens, dao::Recordset& baixa, double dataContagem, long long horaContagem) {
+    for (; !itens.Eof(); itens.MoveNext()) {
+        const dao::Value data = itens("DataRecepcao").GetValue();
+        const dao::Value hora = itens("HoraRecepcao").GetValue();
+        if (!data.IsNull() && data.ToDouble() == dataContagem && !hora.IsNull() && hora.ToDouble() < 1.0 &&
+            Seconds(hora.ToDouble()) <= horaContagem) {
+            continue;
+        }
+        baixa.AddNew();
+        baixa("NroTrans").SetValue(itens("NroTrans").GetValue());
+        baixa("Sequencia").SetValue(itens("Sequencia").GetValue());
+        baixa("SeqBaixa").SetValue(dao::Value::Integer(1));
+        baixa("DtBaixa").SetValue(data);
+        baixa("HrBaixa").SetValue(hora);
+        baixa("Qtde").SetValue(itens("QuantidadeRecebida").GetValue());
+        baixa.Update();
+    }
+}
+
 }  // namespace
 
 bool LosesWrites(const win::RuntimeError& error) {
@@ -65,95 +86,62 @@ void PassOnUnwritten(const win::RuntimeError& error) {
 
 bool TakeUnwrittenPassedOn() { return std::exchange(gUnwrittenPassedOn, false); }
 
-forms::Resume ReportAndRollBack(const std::string& rotina, bool& transacao) {
+void ReportAndRollBack(const std::string& rotina, bool& transacao) {
     ReportError("Atualiza", rotina);
     if (transacao) {
         transacao = false;
         ProgramEngine().Rollback();
     }
-    return forms::Resume::Leave();
 }
 
 void CriarRelacao() {
     report::Handle<dao::Relation> relacao;
-    forms::RunSteps(
-        {
-            {"", [&](forms::StepFlow&) {
-                 relacao.Set(BancoProdutoLoja->CreateRelation("ItensTransEntBaixa", "Itens TransEnt", "ItensTransEntBaixa",
-                                                              kCascadeUpdates + kCascadeDeletes));
-             }},
-            {"", [&](forms::StepFlow&) {
-                 for (const char* name : {"NroTrans", "Sequencia"}) {
-                     dao::Field field = relacao->CreateField(name);
-                     relacao->Fields().Append(field);
-                     relacao->Fields().Item(name).SetForeignName(name);
-                 }
-             }},
-            {"", [&](forms::StepFlow&) { BancoProdutoLoja->Relations().Append(*relacao); }},
+    forms::Trapped(
+        [&] {
+            relacao.Set(BancoProdutoLoja->CreateRelation("ItensTransEntBaixa", "Itens TransEnt", "ItensTransEntBaixa",
+                                                         kCascadeUpdates + kCascadeDeletes));
+            for (const char* name : {"NroTrans", "Sequencia"}) {
+                dao::Field field = relacao->CreateField(name);
+                relacao->Fields().Append(field);
+                relacao->Fields().Item(name).SetForeignName(name);
+            }
+            BancoProdutoLoja->Relations().Append(*relacao);
         },
-        [](const win::RuntimeError& error, std::string_view) {
+        [](const win::RuntimeError& error) {
             if (LosesWrites(error)) PassOnUnwritten(error);
             if (error.Number() != dao::jet::RelationExists) {
                 ReportError("Geral", "CriarRelacao");
             }
-            return forms::Resume::Leave();
         });
 }
 
 void AtualizaItemTransEntBaixa() {
     report::Handle<dao::Recordset> baixa;
     report::Handle<dao::Recordset> itens;
-    double dataContagem = 0;
-    long long horaContagem = 0;
     bool transacao = false;
-    forms::RunSteps(
-        {
-            {"", [&](forms::StepFlow&) {
-                 TabelaUltimaVenda.Set(BancoProdutoLoja->OpenRecordset("UltimaVenda"));
-                 baixa.Set(BancoProdutoLoja->OpenRecordset("ItensTransEntBaixa"));
-             }},
-            {"", [&](forms::StepFlow&) {
-                 const dao::Value contagem = (*TabelaUltimaVenda)("UltimaContagem").GetValue();
-                 if (contagem.IsNull()) win::Raise(win::err::InvalidUseOfNull);
-                 dataContagem = std::floor(contagem.ToDouble());
-                 horaContagem = Seconds(contagem.ToDouble());
-             }},
-            {"", [&](forms::StepFlow&) { itens.Set(BancoProdutoLoja->OpenRecordset(kSelecionados, dao::dbOpenSnapshot)); }},
-            {"", [&](forms::StepFlow&) {
-                 ProgramEngine().BeginTrans();
-                 transacao = true;
-             }},
-            {"", [&](forms::StepFlow&) {
-                 for (; !itens->Eof(); itens->MoveNext()) {
-                     const dao::Value data = (*itens)("DataRecepcao").GetValue();
-                     const dao::Value hora = (*itens)("HoraRecepcao").GetValue();
-                     if (!data.IsNull() && data.ToDouble() == dataContagem && !hora.IsNull() &&
-                         hora.ToDouble() < 1.0 && Seconds(hora.ToDouble()) <= horaContagem) {
-                         continue;
-                     }
-                     baixa->AddNew();
-                     (*baixa)("NroTrans").SetValue((*itens)("NroTrans").GetValue());
-                     (*baixa)("Sequencia").SetValue((*itens)("Sequencia").GetValue());
-                     (*baixa)("SeqBaixa").SetValue(dao::Value::Integer(1));
-                     (*baixa)("DtBaixa").SetValue(data);
-                     (*baixa)("HrBaixa").SetValue(hora);
-                     (*baixa)("Qtde").SetValue((*itens)("QuantidadeRecebida").GetValue());
-                     baixa->Update();
-                 }
-             }},
-            {"commit", [&](forms::StepFlow&) {
-                 ProgramEngine().CommitTrans();
-                 transacao = false;
-             }},
+    bool committing = false;
+    forms::Trapped(
+        [&] {
+            TabelaUltimaVenda.Set(BancoProdutoLoja->OpenRecordset("UltimaVenda"));
+            baixa.Set(BancoProdutoLoja->OpenRecordset("ItensTransEntBaixa"));
+            const dao::Value contagem = (*TabelaUltimaVenda)("UltimaContagem").GetValue();
+            if (contagem.IsNull()) win::Raise(win::err::InvalidUseOfNull);
+            itens.Set(BancoProdutoLoja->OpenRecordset(kSelecionados, dao::dbOpenSnapshot));
+            ProgramEngine().BeginTrans();
+            transacao = true;
+            WriteOffReceived(*itens, *baixa, std::floor(contagem.ToDouble()), Seconds(contagem.ToDouble()));
+            committing = true;
+            ProgramEngine().CommitTrans();
+            transacao = false;
         },
-        [&](const win::RuntimeError& error, const forms::FailedStep& failed) {
-            if (LosesWrites(error) || failed.Label() == "commit") {
+        [&](const win::RuntimeError& error) {
+            if (LosesWrites(error) || committing) {
                 CloseIfOpen(itens);
                 CloseIfOpen(baixa);
                 CloseIfOpen(TabelaUltimaVenda);
                 PassOnUnwritten(error, transacao);
             }
-            return ReportAndRollBack("AtualizaItemTransEntBaixa", transacao);
+            ReportAndRollBack("AtualizaItemTransEntBaixa", transacao);
         });
     CloseIfOpen(itens);
     CloseIfOpen(baixa);

@@ -58,6 +58,12 @@ protected:
         EXPECT_EQ(RelatorioConsolidado, "N");
     }
 
+    // A click of the mouse on a button, as the user gives it.
+    static void Click(controls::threed::Button3D& button) {
+        QTest::mouseClick(button.Widget(), Qt::LeftButton, {}, button.Widget()->rect().center());
+        forms::DoEvents();
+    }
+
     forms::ScriptedEventPump pump_;
 };
 
@@ -79,6 +85,33 @@ TEST_F(CatalogueTest, AConsolidatedReportShowsTheSalesOfEveryConsolidatedStore) 
         EXPECT_EQ(std::count(cells.begin(), cells.end(), store), sales) << store;
     }
     EXPECT_EQ(boxes_.shown.size(), 2u) << "the two questions of the consolidation, nothing else";
+}
+
+// Cancelar on the consolidation, asked for from the catalogue's criterion choice, puts the
+// catalogue back into the choice of a report, as its own cancel does.
+TEST_F(CatalogueTest, ACancelledConsolidationLeavesTheCatalogueInReportChoice) {
+    InstallConsolidation();
+    report::ProgramHooks().showConsolidation = [] { report::consolidation::ConsolidationWindow().Show(); };
+    reports::Inicio& catalogue = Open(reports::testing::kGerente);
+    Pick("R003");
+    Click(catalogue.BtnSelecionar());
+    ASSERT_TRUE(catalogue.BtnImprimir().Visible());
+    Click(catalogue.BtnImprimir());
+    Consolidacao& window = ConsolidationWindow();
+    ASSERT_TRUE(window.IsLoaded());
+    Click(window.BtnCancelar());
+    EXPECT_FALSE(window.IsLoaded());
+    EXPECT_EQ(catalogue.FrameSelecionar().Caption(), "Selecione o Relatório");
+    for (forms::Control* hidden : std::initializer_list<forms::Control*>{
+             &catalogue.BtnImprimir(), &catalogue.BtnCancelar(), &catalogue.BtnCriterio(), &catalogue.TbCriterio()}) {
+        EXPECT_FALSE(hidden->Visible()) << hidden->Name();
+    }
+    for (forms::Control* shown : std::initializer_list<forms::Control*>{
+             &catalogue.TbRelatorios(), &catalogue.BtnSelecionar(), &catalogue.BtnProcurar(), &catalogue.BtnVerificar(),
+             &catalogue.BtnSair()}) {
+        EXPECT_TRUE(shown->Visible()) << shown->Name();
+    }
+    EXPECT_EQ(Preview(), nullptr);
 }
 
 }  // namespace

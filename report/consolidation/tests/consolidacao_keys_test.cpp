@@ -195,6 +195,50 @@ TEST_F(ConsolidacaoKeysTest, ThePeriodRunsByDateEnterDateEnterEnter) {
     EXPECT_EQ(period_, (std::pair<std::string, std::string>{"01/11/2026", "30/11/2026"}));
 }
 
+// Leaving the window before a run puts the catalogue back into the choice of a report, through
+// the hook the catalogue fills; Cancelar during a run only asks the run to stop.
+TEST_F(ConsolidacaoKeysTest, LeavingBeforeARunPutsTheCatalogueBackIntoReportChoice) {
+    enum class Way { EscOnTheStoreList, ClickCancelar, ClickCancelarOverThePeriod, ClickCancelarDuringARun };
+    struct Row {
+        Way way;
+        int choices;   // calls of the catalogue's hook
+        bool loaded;   // the window after the key or click
+    };
+    const Row rows[] = {
+        {Way::EscOnTheStoreList, 1, false},
+        {Way::ClickCancelar, 1, false},
+        {Way::ClickCancelarOverThePeriod, 1, false},
+        {Way::ClickCancelarDuringARun, 0, true},
+    };
+    for (const Row& row : rows) {
+        int choices = 0;
+        ProgramHooks().backToReportChoice = [&choices] { ++choices; };
+        CountedConsolidacao& w = OpenActive();
+        ClickFirstRow(w.Table1());
+        if (row.way == Way::ClickCancelarOverThePeriod) {
+            boxes_.answers = {forms::mb::No};   // "Deseja Consolidar Tudo ?": the period shows
+            Click(w.BtnConsolidar().Widget(), w.BtnConsolidar().Widget()->rect().center());
+            ASSERT_TRUE(w.PainelFiltro().Visible());
+        }
+        if (row.way == Way::ClickCancelarDuringARun) {
+            w.Executando = true;
+            w.ModoExecucao();
+        }
+        if (row.way == Way::EscOnTheStoreList) {
+            Press(Qt::Key_Escape);
+        } else {
+            Click(w.BtnCancelar().Widget(), w.BtnCancelar().Widget()->rect().center());
+        }
+        EXPECT_EQ(choices, row.choices) << static_cast<int>(row.way);
+        EXPECT_EQ(w.IsLoaded(), row.loaded) << static_cast<int>(row.way);
+        EXPECT_EQ(w.CancelaExecucao, row.way == Way::ClickCancelarDuringARun) << static_cast<int>(row.way);
+        w.Executando = false;
+        w.CancelaExecucao = false;
+        if (w.IsLoaded()) w.Drop();
+        FecharBDLoja();
+    }
+}
+
 // The store list's current row shows the program's focus colour while the list has the focus.
 TEST_F(ConsolidacaoKeysTest, TheStoreListsRowShowsTheFocus) {
     CountedConsolidacao& w = OpenActive();

@@ -4,9 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 #include "platform/win/testing/other_program.h"
 #include "report/core/tests/support/core_fixture.h"
@@ -308,6 +310,49 @@ TEST_F(ConnectionsTest, LogInWithoutRightsTableIsReportedAndEnds) {
     EXPECT_TRUE(Ended());
     EXPECT_EQ(upgrades, 0);
     EXPECT_NE(ErrorLog().find(" Tela -> Geral AbrirBDLoja "), std::string::npos) << ErrorLog();
+}
+
+// What a trap closes after its one report: the window's own first, while the store table and both
+// sets are still open, then the store table, then the set the trap names.
+TEST_F(ConnectionsTest, AReportedErrorClosesTheWindowsOwnFirstThenTheStoreTableThenItsSet) {
+    struct Row {
+        const char* what;
+        bool tabelaLoja;
+        void (*set)();
+        bool storeTableOpen, programSetOpen, dataSetOpen;   // after the close
+    };
+    const Row rows[] = {
+        {"the data-folder set", false, FecharBDLoja, true, true, false},
+        {"the store table, then the data-folder set", true, FecharBDLoja, false, true, false},
+        {"the store table, then the program-folder set", true, FecharBD, false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        AbrirBD();
+        LogInAs(1);
+        TabelaLoja.Set(BancoProdutoLoja->OpenRecordset("Loja", dao::dbOpenTable));
+        std::string logWhileOwnCloses;
+        std::vector<bool> openWhileOwnCloses;
+        const TrapClose close{.own =
+                                  [&] {
+                                      logWhileOwnCloses = ErrorLog();
+                                      openWhileOwnCloses = {TabelaLoja.IsOpen(), BancoProduto.IsOpen(),
+                                                            BancoProdutoLoja.IsOpen()};
+                                  },
+                              .set = row.set,
+                              .tabelaLoja = row.tabelaLoja};
+        std::filesystem::remove("ERRO.TXT");
+        ReportAndClose(win::RuntimeError(3021, "No current record."), "Query", "BtnGravar", close);
+        EXPECT_NE(logWhileOwnCloses.find("Tela -> Query BtnGravar"), std::string::npos) << logWhileOwnCloses;
+        EXPECT_EQ(openWhileOwnCloses, (std::vector<bool>{true, true, true}));
+        EXPECT_EQ(TabelaLoja.IsOpen(), row.storeTableOpen);
+        EXPECT_EQ(BancoProduto.IsOpen(), row.programSetOpen);
+        EXPECT_EQ(BancoProdutoLoja.IsOpen(), row.dataSetOpen);
+        EXPECT_FALSE(Ended());
+        CloseIfOpen(TabelaLoja);
+        FecharBDLoja();
+        FecharBD();
+    }
 }
 
 TEST_F(ConnectionsTest, ClosingTwiceOrBeforeAnyOpenNeverRaises) {

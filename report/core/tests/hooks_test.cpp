@@ -24,6 +24,7 @@ TEST(HooksTest, EachCallPointRunsItsOwnHookAndNothingWhenEmpty) {
         {"showConsolidation", &Hooks::showConsolidation, ShowConsolidationWindow},
         {"closeConsolidation", &Hooks::closeConsolidation, CloseConsolidationWindow},
         {"runReport", &Hooks::runReport, RunReport},
+        {"backToReportChoice", &Hooks::backToReportChoice, BackToReportChoice},
     };
     const Hooks saved = ProgramHooks();
     ProgramHooks() = Hooks{};
@@ -58,12 +59,14 @@ TEST(HooksTest, ResetWindowHooksKeepsTheLogInAndTheUpgrade) {
     ProgramHooks().showConsolidation = [] {};
     ProgramHooks().closeConsolidation = [] {};
     ProgramHooks().runReport = [] {};
+    ProgramHooks().backToReportChoice = [] {};
     RelatorioConsolidado = "S";
     ResetWindowHooks();
     EXPECT_FALSE(ProgramHooks().showCatalogue);
     EXPECT_FALSE(ProgramHooks().showConsolidation);
     EXPECT_FALSE(ProgramHooks().closeConsolidation);
     EXPECT_FALSE(ProgramHooks().runReport);
+    EXPECT_FALSE(ProgramHooks().backToReportChoice);
     EXPECT_EQ(RelatorioConsolidado, "N");
     ShowLoginWindow();
     AtualizarBD();
