@@ -22,7 +22,6 @@ public:
     // Characters outside the code page become `replacement`.
     std::string ToAnsi(char replacement = '?') const;
 
-    const std::u16string& Units() const { return units_; }
     std::size_t Length() const { return units_.size(); }
     bool Empty() const { return units_.empty(); }
 

@@ -158,7 +158,6 @@ public:
         return false;
     }
     bool AtEnd() const { return pos_ == in_.size(); }
-    std::size_t Remaining() const { return in_.size() - pos_; }
     bool Value(std::uint8_t kind, PropValue& v);
 
     HResult status = S_OK;

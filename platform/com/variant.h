@@ -172,7 +172,6 @@ public:
     Currency AsCy() const { return Currency{int_}; }
     Date AsDate() const { return Date{real_}; }
     bool AsBool() const { return int_ != 0; }
-    HResult AsError() const { return static_cast<HResult>(int_); }
     const Bstr& AsStr() const { return str_; }
     IDispatch* AsDispatch() const;
     IUnknown* AsUnknown() const { return object_.Get(); }

@@ -49,7 +49,6 @@ public:
 
     bool ApplyAll();
     QPushButton* OkButton() const { return ok_; }
-    QPushButton* CancelButton() const { return cancel_; }
     QPushButton* ApplyButton() const { return apply_; }
     QPushButton* HelpButton() const { return help_; }
 

@@ -322,10 +322,7 @@ void Connection::OpenLockFile(bool exclusive) {
         struct stat held {}, current {};
         const bool currentFile = fstat(lockFd_, &held) == 0 && stat(path.c_str(), &current) == 0 &&
                                  held.st_ino == current.st_ino && held.st_dev == current.st_dev;
-        if (locked && currentFile) {
-            exclusive_ = exclusive;
-            return;
-        }
+        if (locked && currentFile) return;
         close(lockFd_);  // refused, or removed by its last holder meanwhile: try the file now there
         lockFd_ = -1;
         if (currentFile) std::this_thread::sleep_for(std::chrono::microseconds(500));

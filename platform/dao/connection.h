@@ -106,7 +106,6 @@ public:
     // The Windows path the file was first opened by (error texts, fault patterns).
     const std::string& WindowsPath() const { return windowsPath_; }
     bool ReadOnly() const { return readOnly_; }
-    bool Exclusive() const { return exclusive_; }
     // The engine the connection belongs to (3420 once every handle on the engine is gone).
     EngineState& Engine() const;
 
@@ -230,7 +229,6 @@ private:
     std::string windowsPath_;
     std::string structureTable_;   // the table the structure change under way changes ("" none)
     bool readOnly_;
-    bool exclusive_ = false;
     bool enlisted_ = false;
     int lockFd_ = -1;
     sqlite3* db_ = nullptr;

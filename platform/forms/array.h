@@ -15,7 +15,6 @@ public:
     BoundedArray(long lower, long upper)
         : lower_(lower), items_(upper >= lower ? static_cast<std::size_t>(upper - lower + 1) : 0) {}
 
-    long LBound() const { return lower_; }
     long UBound() const { return lower_ + static_cast<long>(items_.size()) - 1; }
 
     T& operator()(long index) { return items_[Slot(index)]; }

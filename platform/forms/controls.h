@@ -258,7 +258,6 @@ public:
     bool HasTabStop() const override { return false; }
     int Interval() const;              // milliseconds; 0 stops
     void SetInterval(int milliseconds);
-    bool TimerEnabled() const { return timerEnabled_; }
     void SetTimerEnabled(bool enabled);
     std::function<void()> OnTimer;
 

@@ -50,7 +50,6 @@ public:
     void SetBoundValue(const com::Variant& value) override;
 
     // --- Properties ----------------------------------------------------------------------------
-    const std::string& GetFmtCurrency() const { return FmtCurrency; }
 
     // The currency's conversions the family's value code is built on.
     std::string RawText() const;

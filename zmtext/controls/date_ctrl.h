@@ -65,7 +65,6 @@ public:
     std::int32_t GetMinValue() const { return NumberOf(min_); }
     std::int32_t GetMaxValue() const { return NumberOf(max_); }
     const ZMDate& GetDate() const { return value_; }
-    int GetDateType() const { return DateType; }
     // The Value sequence; false (nothing changed) for a number outside the type's limits that
     // is not its blank value.
     bool PutValue(std::int32_t number);

@@ -144,9 +144,6 @@ public:
         this->FormatText();
         AnnounceNewValue(this->Ids().value);
     }
-    bool GetShowZero() const { return ShowZero; }
-    std::int16_t GetIntDigits() const { return IntDigits; }
-    const NumberSettings& GetNumberSettings() const { return Settings; }
 
 protected:
     friend class ZMNumberMembers<Self>;

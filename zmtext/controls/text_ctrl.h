@@ -96,14 +96,7 @@ public:
     void PutMaxLength(long n);
     void PutFillChar(std::string_view text);
     void PutPasswordChar(std::string_view text);
-    const std::string& GetMask() const { return Mask; }
-    const std::string& GetCharacterTable() const { return CharacterTable; }
-    std::int16_t GetCharacters() const { return Characters; }
     std::int16_t GetMaxLengthProperty() const { return MaxLength == 256 ? 0 : MaxLength; }
-    char GetFillChar() const { return FillChar; }
-    bool GetUseFillChar() const { return UseFillChar; }
-    bool GetValidateMask() const { return ValidateMask; }
-    std::int16_t GetDataProperty() const { return DataProperty; }
 
 private:
     friend class ZMTextMembers;

@@ -23,7 +23,6 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,10 +65,6 @@ class CZMEditControl : public ZMBoundControl<Self>, public CZMEditEngine, public
     friend class ZMEditMembers<Self>;
 
 public:
-    // Where the field's notifications to its parent go (EN_* codes); nothing by default, as no
-    // container here listens to them.
-    void SetParentNotificationHook(std::function<void(int)> hook) { parentHook_ = std::move(hook); }
-
     // --- 1. The engine's control side, through the control base ---------------------------------
     bool GetEnabled() const override { return ctl::ControlBase::GetEnabled(); }
     bool HasWindow() const override { return this->Window() != nullptr; }
@@ -150,9 +145,8 @@ public:
     void SetFieldCursor(const QCursor* cursor) override {
         this->SetCursorShape(cursor ? std::optional<QCursor>(*cursor) : std::nullopt);
     }
-    void SendParentNotification(int code) override {
-        if (parentHook_) parentHook_(code);
-    }
+    // The field's notifications to its parent (EN_* codes) go nowhere: no container here listens.
+    void SendParentNotification(int) override {}
     com::ComPtr<com::IDispatch> GetExtender() const override { return this->GetExtendedControl(); }
     std::vector<com::ComPtr<com::IUnknown>> GetContainerObjects() const override {
         return this->ContainerObjects();
@@ -354,7 +348,6 @@ private:
 
     ZMEditControlIds ids_;
     com::DispId dataSourceId_;
-    std::function<void(int)> parentHook_;
     ctl::ToolTipHolder toolTip_;
     mutable std::unique_ptr<ctl::QtTextMetrics> metrics_;
     mutable com::FontDesc metricsFont_;

@@ -187,7 +187,6 @@ public:
     // Read access for the controls' getters and for tests.
     const std::string& GetRawData() const { return RawData; }
     std::string_view GetDisplay() const { return DisplayBuffer.View(); }
-    std::string_view GetPatternView() const { return PatternBuffer.View(); }
     int GetCurPos() const { return CurPos; }
     int GetHiAnchor() const { return HiAnchor; }
     int GetHiNew() const { return HiNew; }
@@ -253,7 +252,6 @@ protected:
     void HandleMoveKey(int key, int shift);
     void HandleDeleteKey(int shift);
     void PlaceCaretAtCurPos();
-    void ScrollToCaretOrPlace();
     void RecreateCaret();
 
     // ===== Field state ========================================================================

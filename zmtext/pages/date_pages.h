@@ -29,7 +29,6 @@ public:
     enum Which { kValue, kMinimum, kMaximum };
     QLineEdit* Part(Which which, int part) const { return parts_[which][static_cast<std::size_t>(part)]; }   // 0 month, 1 day, 2 year
     QLineEdit* Number(Which which) const { return numbers_[which]; }
-    QLineEdit* DateTypeEdit() const { return dateType_; }
 
 protected:
     void OnLoadFields() override;

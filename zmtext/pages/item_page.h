@@ -166,9 +166,6 @@ private:
 
 class ZMDefaultsPage : public ZMItemPage {
 public:
-    QPushButton* SaveDefaultButton() const { return buttons_[0]; }
-    QPushButton* ResetDefaultButton() const { return buttons_[1]; }
-
     // "Save As Default": takes the page's data (nothing more when a field is invalid) and writes
     // it into the field kind's defaults section.
     virtual bool SaveAsDefault();

@@ -193,9 +193,7 @@ public:
     int CaretHeightNow() const { return CaretHeight; }
     int StartTextY() const { return StartText.y; }
     int StartTextX() const { return StartText.x; }
-    const std::string& TextNow() const { return Text; }
     bool InsertMode() const { return Insert; }
-    void PutCaret(int pos) { CurPos = HiAnchor = HiNew = pos; }
     void PutSelection(int anchor, int caret) {
         HiAnchor = anchor;
         HiNew = CurPos = caret;
