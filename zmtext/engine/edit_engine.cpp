@@ -69,9 +69,8 @@ void CZMEditEngine::RebuildDisplay() {
     CurNumDataChars = 0;
     std::size_t next = 0;
     for (int i = 0; i < patternLength; ++i) {
-        const char c = PatternBuffer.At(i);
-        if (c != FillChar) {
-            DisplayBuffer.Append(c);
+        if (!PatternBuffer.IsPlaceholder(i)) {
+            DisplayBuffer.Append(PatternBuffer.At(i));
             continue;
         }
         ++MaxDataChars;
@@ -91,14 +90,14 @@ void CZMEditEngine::RebuildDisplay() {
 }
 
 bool CZMEditEngine::IsPlaceholder(int pos) const {
-    return pos >= 0 && pos < PatternBuffer.Length() && PatternBuffer.At(pos) == FillChar;
+    return PatternBuffer.IsPlaceholder(pos);
 }
 
 int CZMEditEngine::DataIndexOf(int pos) const {
     int k = 0;
     const int end = std::min(pos, PatternBuffer.Length());
     for (int i = 0; i < end; ++i)
-        if (PatternBuffer.At(i) == FillChar) ++k;
+        if (PatternBuffer.IsPlaceholder(i)) ++k;
     return k;
 }
 
