@@ -16,7 +16,8 @@
 //   1. PatternBuffer and DisplayBuffer hold at most kZMMaxPositions characters; every routine
 //      that writes them stops there (a longer mask is cut, a full text takes no insertion).
 //   2. CurPos, HiAnchor and HiNew are display indexes in 0..kZMMaxPositions; wherever the
-//      engine indexes a buffer with them it clips them to the buffer's length first.
+//      engine indexes a buffer with them it clips them to the buffer's length first, and every
+//      property set brings them back inside the text it leaves (FitSelectionToText).
 //   3. The data has no gaps: a placeholder takes the k-th data character only when the k-1
 //      before it are there.
 //   4. Every edit runs BeginEdit (which arms the undo copy once per focus) and ends in
@@ -219,6 +220,9 @@ public:
     int GetSelLength() const;
     void SetSelStart(int n);
     void SetSelLength(int n);
+    // Brings the caret, both ends of the selection and the first visible position back inside
+    // the text (with the focus: the text shown) after something outside an edit shortened it.
+    void FitSelectionToText();
     // StartText.x from the border: 3 with an effect, else 2 with a single border, else 1.
     void ApplyBorderLayout();
     ctl::Rect InnerRect(const ctl::Rect& bounds) const;
