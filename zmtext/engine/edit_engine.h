@@ -82,7 +82,9 @@ private:
 class ZMPatternBuffer {
 public:
     int Length() const { return chars_.Length(); }
-    bool IsPlaceholder(int i) const { return i >= 0 && i < Length() && placeholders_.test(static_cast<std::size_t>(i)); }
+    bool IsPlaceholder(int i) const {
+        return i >= 0 && i < Length() && placeholders_.test(static_cast<std::size_t>(i));
+    }
     // The literal at `i`; 0 for a placeholder and outside the pattern.
     char At(int i) const { return IsPlaceholder(i) ? '\0' : chars_.At(i); }
     void Clear() { chars_.Clear(); }
