@@ -2,11 +2,14 @@
 // pattern never makes that literal take data, and after any property set the caret and the
 // selection stand inside the text, so that the next edit starts from a place that exists.
 #include "platform/ctl/services.h"
+#include "platform/win/testing/temp_machine_root.h"
 #include "zmtext/controls/date_ctrl.h"
 #include "zmtext/controls/long_ctrl.h"
 #include "zmtext/controls/tests/field_test_support.h"
 #include "zmtext/controls/text_ctrl.h"
 #include "zmtext/controls/time_ctrl.h"
+#include "zmtext/module/app.h"
+#include "zmtext/module/defaults_store.h"
 
 namespace zmtext::testing {
 namespace {
@@ -77,6 +80,59 @@ TEST_F(FillAndCaret, DeletingBesideALiteralEqualToTheFillCharKeepsTheGroups) {
     Type(0, "9");
     EXPECT_EQ(Showing(*c), "129----");
     EXPECT_EQ(c->GetCurPos(), 4) << "the caret skips the literal after the group";
+}
+
+// A clashing fill character that comes with a saved property set or with the defaults of a new
+// field needs no other value: the field edits as with "_".
+TEST_F(FillAndCaret, AClashingFillCharFromASavedSetOrTheDefaultsEditsAsTheUnderscoreDoes) {
+    win::testing::TempMachineRoot root;
+    CZMTextApp app;
+    ASSERT_TRUE(app.InitInstance());
+    CZMDefaultsStore& store = *ZMDefaults();
+    const struct {
+        const char* name;
+        bool fromDefaults;   // else from a saved set
+        const char* mask;
+        const char* fill;
+    } rows[] = {
+        {"saved, dash", false, "#####-###", "-"},
+        {"saved, one", false, "1##", "1"},
+        {"defaults, parenthesis", true, "(##) ####-####", "("},
+        {"defaults, one", true, "1##", "1"},
+    };
+    Show();
+    int row = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string name = "F" + std::to_string(row);
+        com::ComPtr<CZMTextCtrl> c;
+        if (r.fromDefaults) {
+            ASSERT_TRUE(store.WriteString(0, 130, r.mask));
+            ASSERT_TRUE(store.WriteString(0, 134, r.fill));
+            c = AddField<CZMTextCtrl>(name, row);
+            ASSERT_TRUE(store.DeleteSection(0));
+        } else {
+            auto original = AddField<CZMTextCtrl>(name + "Saved", row);
+            ++row;
+            Put(*original, "Mask", S(r.mask));
+            Put(*original, "FillChar", S(r.fill));
+            com::PropertyBag bag;
+            ASSERT_EQ(original->SaveProperties(&bag, true), com::S_OK);
+            c = AddField<CZMTextCtrl>(name, row, &bag);
+        }
+        EXPECT_EQ(Get(c.Get(), "FillChar"), r.fill);
+        Put(*c, "RawData", S(""));
+        Focus(row);
+        Type(row, "1234567890123");
+        // Each placeholder took one digit, and no literal did.
+        std::string expected;
+        int digit = 1;
+        for (std::size_t i = 0; i < std::string_view(r.mask).size(); ++i)
+            expected += r.mask[i] == '#' ? static_cast<char>('0' + digit++ % 10) : r.mask[i];
+        EXPECT_EQ(Cp(c.Get(), "Text"), expected);
+        EXPECT_EQ(Showing(*c), expected);
+        ++row;
+    }
 }
 
 // The time's pattern has a literal "-" before its AM/PM place, which FillChar "-" must leave a
