@@ -28,8 +28,8 @@ inline std::string ZMWithoutTrailingFill(std::string raw, char fill) {
 }
 
 // Self supplies the conversions of its Value: `std::string EditPattern(char fill) const` (the
-// pattern with `fill` in the typeable positions), `std::string FullRawText() const` (the value's raw text,
-// FillChar in every empty position), `std::string DisplayText()` (the text shown without the
+// pattern with `fill` in the typeable positions), `std::string FullRawText() const` (the value's
+// raw text, FillChar in every empty position), `std::string DisplayText()` (the text shown without the
 // focus; it may first bring an impossible value back to the empty one), `Value ParsedRaw() const`
 // (RawData read back), `Value TextValue(std::string_view) const` (a display text read),
 // `std::optional<Value> RawTextValue(std::string_view) const` (a raw text read; none when

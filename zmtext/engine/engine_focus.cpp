@@ -29,8 +29,7 @@ void CZMEditEngine::HandleSetFocus() {
     Rules->SaveUndo();
     undoArmed_ = true;
     ComputeTextMetrics();
-    // Also the first placeholder and the pattern's length.
-    RebuildDisplay();
+    RebuildDisplay();   // which also finds the first placeholder and the pattern's length
     Rules->TruncateBuffer(MaxDataChars);
     const int e = EndOfData();
     FirstVisPos = std::min(FirstVisPos, DisplayBuffer.Length());
