@@ -72,7 +72,7 @@ public:
     std::int32_t GetBoundTimeSeconds() const;
     ZMDateFormat Format() const;
     // The date's conversions the family's value code is built on.
-    std::string EditPattern() const { return ZMDatePattern(Format(), FillChar); }
+    std::string EditPattern(char fill) const { return ZMDatePattern(Format(), fill); }
     std::string FullRawText() const { return ZMFormatDateRaw(value_, Format(), FillChar, false); }
     std::string DisplayText() const { return ZMFormatDateText(value_, Format(), FillChar); }
     ZMDate ParsedRaw() const { return ZMParseDateRaw(RawData, Format().order, FillChar, value_); }

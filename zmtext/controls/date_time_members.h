@@ -27,9 +27,9 @@ inline std::string ZMWithoutTrailingFill(std::string raw, char fill) {
     return raw;
 }
 
-// Self supplies the conversions of its Value: `std::string EditPattern() const` (the pattern with
-// FillChar in the typeable positions), `std::string FullRawText() const` (the value's raw text,
-// FillChar in every empty position), `std::string DisplayText()` (the text shown without the
+// Self supplies the conversions of its Value: `std::string EditPattern(char fill) const` (the
+// pattern with `fill` in the typeable positions), `std::string FullRawText() const` (the value's
+// raw text, FillChar in every empty position), `std::string DisplayText()` (the text shown without the
 // focus; it may first bring an impossible value back to the empty one), `Value ParsedRaw() const`
 // (RawData read back), `Value TextValue(std::string_view) const` (a display text read),
 // `std::optional<Value> RawTextValue(std::string_view) const` (a raw text read; none when
@@ -46,7 +46,7 @@ class CZMDateTimeField : public CZMEditControl<Self>, public ZMValueRules {
 public:
     // --- Engine operations ---------------------------------------------------------------------
     int GetPattern() override {
-        this->PatternBuffer.Assign(self().EditPattern());
+        this->PatternBuffer.AssignFilled([this](char fill) { return self().EditPattern(fill); });
         return this->PatternBuffer.Length();
     }
     // The engine keeps the typed characters alone (see GetRawDataProperty).

@@ -210,7 +210,7 @@ protected:
     // One typeable position per character of the field.
     int FillPattern(int length) {
         this->PatternBuffer.Clear();
-        for (int i = 0; i < length; ++i) this->PatternBuffer.Append(this->FillChar);
+        for (int i = 0; i < length; ++i) this->PatternBuffer.AppendPlaceholder();
         return this->PatternBuffer.Length();
     }
     // A value changed through a value setter (the value, raw and display texts already rebuilt):

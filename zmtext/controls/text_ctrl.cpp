@@ -66,9 +66,12 @@ std::vector<CZMTextCtrl::MaskPosition> CZMTextCtrl::MaskPositions() const {
 int CZMTextCtrl::GetPattern() {
     PatternBuffer.Clear();
     if (Mask.empty()) {
-        for (int i = 0; i < MaxLength; ++i) PatternBuffer.Append(FillChar);
+        for (int i = 0; i < MaxLength; ++i) PatternBuffer.AppendPlaceholder();
     } else {
-        for (const MaskPosition& p : MaskPositions()) PatternBuffer.Append(p.placeholder ? FillChar : p.ch);
+        for (const MaskPosition& p : MaskPositions()) {
+            if (p.placeholder) PatternBuffer.AppendPlaceholder();
+            else PatternBuffer.AppendLiteral(p.ch);
+        }
     }
     return PatternBuffer.Length();
 }

@@ -63,7 +63,7 @@ public:
     ZMTimeFormat Format() const;
     // The time's conversions the family's value code is built on.
     // The positions the field shows while edited.
-    std::string EditPattern() const { return ZMTimePattern(Format(), FillChar); }
+    std::string EditPattern(char fill) const { return ZMTimePattern(Format(), fill); }
     std::string FullRawText() const { return ZMFormatTimeRaw(value_, Format(), FillChar); }
     // A value that is no time of day shows, and from then on is, the empty time.
     std::string DisplayText();

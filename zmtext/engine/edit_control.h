@@ -152,6 +152,15 @@ public:
         return this->ContainerObjects();
     }
 
+    // Whatever a property set changes (the mask, a limit, a format, the data), the caret and the
+    // selection stay inside the text it leaves, so the next edit starts from a place that exists.
+    com::HResult Invoke(com::DispId id, std::uint16_t flags, com::DispParams& params, com::Variant* result,
+                        com::ExcepInfo* excep, std::uint32_t* argErr) override {
+        const com::HResult hr = Base::Invoke(id, flags, params, result, excep, argErr);
+        if ((flags & (com::DISPATCH_PROPERTYPUT | com::DISPATCH_PROPERTYPUTREF)) != 0) FitSelectionToText();
+        return hr;
+    }
+
     // --- 2. Messages ---------------------------------------------------------------------------
     void OnKeyDown(int key, int shift) override { HandleKeyDown(key, shift); }
     void OnChar(unsigned char ch) override { HandleChar(ch); }

@@ -67,13 +67,17 @@ void CZMEditEngine::RebuildDisplay() {
     DisplayBuffer.Clear();
     MaxDataChars = 0;
     CurNumDataChars = 0;
+    // The pattern may have changed since the focus came (a mask, a limit, a format set): the
+    // first placeholder and the length are always those of the pattern shown.
+    MaxLen = patternLength;
+    FirstDataPos = -1;
     std::size_t next = 0;
     for (int i = 0; i < patternLength; ++i) {
-        const char c = PatternBuffer.At(i);
-        if (c != FillChar) {
-            DisplayBuffer.Append(c);
+        if (!PatternBuffer.IsPlaceholder(i)) {
+            DisplayBuffer.Append(PatternBuffer.At(i));
             continue;
         }
+        if (FirstDataPos < 0) FirstDataPos = i;
         ++MaxDataChars;
         // Invariant 1: the pattern holds at most kZMMaxPositions positions, so the display
         // takes one character for each and its positions stay the pattern's.
@@ -87,18 +91,19 @@ void CZMEditEngine::RebuildDisplay() {
         }
         assert(appended);
     }
+    FirstDataPos = std::max(FirstDataPos, 0);
     DisplayBuffer.Truncate(Rules->GetDisplayLength(patternLength, CurNumDataChars));
 }
 
 bool CZMEditEngine::IsPlaceholder(int pos) const {
-    return pos >= 0 && pos < PatternBuffer.Length() && PatternBuffer.At(pos) == FillChar;
+    return PatternBuffer.IsPlaceholder(pos);
 }
 
 int CZMEditEngine::DataIndexOf(int pos) const {
     int k = 0;
     const int end = std::min(pos, PatternBuffer.Length());
     for (int i = 0; i < end; ++i)
-        if (PatternBuffer.At(i) == FillChar) ++k;
+        if (PatternBuffer.IsPlaceholder(i)) ++k;
     return k;
 }
 
@@ -300,6 +305,20 @@ void CZMEditEngine::SetSelStart(int n) {
     }
     HiAnchor = HiNew = CurPos = n;
     if (Side->WindowHasFocus()) PlaceCaretAtCurPos();
+    Side->InvalidateField();
+}
+
+void CZMEditEngine::FitSelectionToText() {
+    const bool focused = Side->WindowHasFocus();
+    if (focused) RebuildDisplay();
+    const int n = focused ? DisplayBuffer.Length()
+                          : static_cast<int>(std::min<std::size_t>(Text.size(), kZMMaxPositions));
+    if (CurPos <= n && HiAnchor <= n && HiNew <= n && FirstVisPos <= n) return;
+    CurPos = std::min(CurPos, n);
+    HiAnchor = std::min(HiAnchor, n);
+    HiNew = std::min(HiNew, n);
+    FirstVisPos = std::min(FirstVisPos, CurPos);
+    if (focused) PlaceCaretAtCurPos();
     Side->InvalidateField();
 }
 

@@ -5,16 +5,19 @@
 // with its kind traits (kind_traits.h: pattern, keys, parse, format, valid, in range, undo), which
 // it asks what the field's kind decides, never the kind itself.
 //
-// State. `PatternBuffer` holds the field's pattern, one byte per display position: a position
-// that takes a data character holds the `FillChar` marker (a placeholder), every other position
-// its literal. `DisplayBuffer` is the text shown while the field has the focus. `RawData` holds
-// the data characters alone. All text is cp1252 bytes.
+// State. `PatternBuffer` holds the field's pattern, one entry per display position: a position
+// that takes a data character is a placeholder, every other position holds its literal. A
+// placeholder is marked as such, never told by its byte, so a literal may be any character,
+// `FillChar` (the character shown in empty placeholders) included. `DisplayBuffer` is the text
+// shown while the field has the focus. `RawData` holds the data characters alone. All text is
+// cp1252 bytes.
 //
 // Invariants:
 //   1. PatternBuffer and DisplayBuffer hold at most kZMMaxPositions characters; every routine
 //      that writes them stops there (a longer mask is cut, a full text takes no insertion).
 //   2. CurPos, HiAnchor and HiNew are display indexes in 0..kZMMaxPositions; wherever the
-//      engine indexes a buffer with them it clips them to the buffer's length first.
+//      engine indexes a buffer with them it clips them to the buffer's length first, and every
+//      property set brings them back inside the text it leaves (FitSelectionToText).
 //   3. The data has no gaps: a placeholder takes the k-th data character only when the k-1
 //      before it are there.
 //   4. Every edit runs BeginEdit (which arms the undo copy once per focus) and ends in
@@ -33,6 +36,7 @@
 #include <QFont>
 #include <QPoint>
 #include <array>
+#include <bitset>
 #include <cassert>
 #include <cstdint>
 #include <memory>
@@ -72,6 +76,44 @@ public:
 private:
     std::array<char, kZMMaxPositions + 1> bytes_{};
     int length_ = 0;
+};
+
+// A field's pattern: at most kZMMaxPositions positions, each a placeholder or a literal.
+class ZMPatternBuffer {
+public:
+    int Length() const { return chars_.Length(); }
+    bool IsPlaceholder(int i) const {
+        return i >= 0 && i < Length() && placeholders_.test(static_cast<std::size_t>(i));
+    }
+    // The literal at `i`; 0 for a placeholder and outside the pattern.
+    char At(int i) const { return IsPlaceholder(i) ? '\0' : chars_.At(i); }
+    void Clear() { chars_.Clear(); }
+    // Each false (nothing done) when the pattern is full.
+    bool AppendLiteral(char c) { return Append(c, false); }
+    bool AppendPlaceholder() { return Append('\0', true); }
+    // Takes the pattern `make(fill)` builds, `fill` standing in each placeholder. The
+    // placeholders are where two different fill characters give different texts, so a literal
+    // equal to one of them stays a literal.
+    template <class Make>
+    void AssignFilled(Make make) {
+        const std::string a = make('a'), b = make('b');
+        Clear();
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            if (a[i] != b[i]) AppendPlaceholder();
+            else AppendLiteral(a[i]);
+        }
+    }
+
+private:
+    bool Append(char c, bool placeholder) {
+        const int at = Length();
+        if (!chars_.Append(c)) return false;
+        placeholders_.set(static_cast<std::size_t>(at), placeholder);
+        return true;
+    }
+
+    ZMFieldBuffer chars_;
+    std::bitset<kZMMaxPositions> placeholders_;
 };
 
 // Notification codes the field sends its parent window.
@@ -180,6 +222,9 @@ public:
     int GetSelLength() const;
     void SetSelStart(int n);
     void SetSelLength(int n);
+    // Brings the caret, both ends of the selection and the first visible position back inside
+    // the text (with the focus: the text shown) after something outside an edit shortened it.
+    void FitSelectionToText();
     // StartText.x from the border: 3 with an effect, else 2 with a single border, else 1.
     void ApplyBorderLayout();
     ctl::Rect InnerRect(const ctl::Rect& bounds) const;
@@ -258,7 +303,7 @@ protected:
     const ZMKindTraits* Kind = &ZMKindTraitsOf(ZMControlKind::Text);
     ZMValueRules* Rules = nullptr;   // set by the control before any editing
     ZMEditControlSide* Side = nullptr;   // likewise
-    ZMFieldBuffer PatternBuffer;
+    ZMPatternBuffer PatternBuffer;
     ZMFieldBuffer DisplayBuffer;
     bool AutoScroll = true;
     bool HideSelection = true;

@@ -28,18 +28,9 @@ void CZMEditEngine::HandleSetFocus() {
     Rules->GetPattern();
     Rules->SaveUndo();
     undoArmed_ = true;
-    int placeholders = 0;
-    FirstDataPos = -1;
-    for (int i = 0; i < PatternBuffer.Length(); ++i) {
-        if (!IsPlaceholder(i)) continue;
-        if (FirstDataPos < 0) FirstDataPos = i;
-        ++placeholders;
-    }
-    FirstDataPos = std::max(FirstDataPos, 0);
-    MaxLen = PatternBuffer.Length();
-    Rules->TruncateBuffer(placeholders);
     ComputeTextMetrics();
-    RebuildDisplay();
+    RebuildDisplay();   // which also finds the first placeholder and the pattern's length
+    Rules->TruncateBuffer(MaxDataChars);
     const int e = EndOfData();
     FirstVisPos = std::min(FirstVisPos, DisplayBuffer.Length());
     if (FocusSelect) {

@@ -130,7 +130,13 @@ bool CZMEditEngine::InsertChar() {
         return false;
     }
     const int k = DataIndexOf(CurPos);
-    assert(k <= static_cast<int>(RawData.size()));   // invariant 3, for the character before k
+    // Invariant 3, for the character before k. Should it ever fail, the character is refused:
+    // stored past the data's end it would land at another data index than the caret's.
+    assert(k <= static_cast<int>(RawData.size()));
+    if (k > static_cast<int>(RawData.size())) {
+        ErrorBeepIfSet();
+        return false;
+    }
     char ch = TypedChar;
     if (k == 0 || RawData[static_cast<std::size_t>(k - 1)] == ' ') ch = Rules->ConvertCase(ch);
     if (!InsertAtCaret(ch, insertMode)) {

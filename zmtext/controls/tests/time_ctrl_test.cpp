@@ -73,12 +73,12 @@ TEST_F(TimeField, TwelveAndTwentyFourHourTextsRawTextsAndPatterns) {
     Put(*c, "Value", Variant::I4(14 * 3600 + 5 * 60 + 9));
     EXPECT_EQ(Get(*c, "Text"), " 2:05:09 PM");
     EXPECT_EQ(Get(*c, "RawData"), "020509p");
-    EXPECT_EQ(c->EditPattern(), "__:__:__-_");
+    EXPECT_EQ(c->EditPattern('_'), "__:__:__-_");
     Put(*c, "FmtHours", Variant::I2(2));
     Put(*c, "FmtSeconds", Variant::I2(1));
     EXPECT_EQ(Get(*c, "Text"), "14:05 ");
     EXPECT_EQ(Get(*c, "RawData"), "1405");
-    EXPECT_EQ(c->EditPattern(), "__:__");
+    EXPECT_EQ(c->EditPattern('_'), "__:__");
     Put(*c, "FmtControl", Variant::I2(0));
     for (const auto& [value, text, raw] : {std::tuple{0, "12:00:00 AM", "120000a"}, {43200, "12:00:00 PM", "120000p"}}) {
         Put(*c, "Value", Variant::I4(value));

@@ -113,9 +113,12 @@ int MaskedRules<Base>::GetPattern() {
     pattern.Clear();
     if (this->Mask.empty()) {
         const int n = maxLength == 0 ? 256 : maxLength;
-        for (int i = 0; i < n; ++i) pattern.Append(this->FillChar);
+        for (int i = 0; i < n; ++i) pattern.AppendPlaceholder();
     } else {
-        for (const auto& [c, placeholder] : MaskPositions()) pattern.Append(placeholder ? this->FillChar : c);
+        for (const auto& [c, placeholder] : MaskPositions()) {
+            if (placeholder) pattern.AppendPlaceholder();
+            else pattern.AppendLiteral(c);
+        }
     }
     return pattern.Length();
 }
