@@ -391,6 +391,7 @@ fs::path DamagedName(const fs::path& host, const win::CivilTime& when) {
 }
 
 void RepairFile(const fs::path& host, std::string_view windowsPath, int busyTimeoutMs, const std::vector<SalvageMethod>& methods) {
+    win::RemoveAbandonedTemporaries(host, "repair");   // a store-sized copy a killed repair left
     const TemporaryFile rebuilt(win::TemporaryBeside(host, "repair"));
     {
         RawDb source;

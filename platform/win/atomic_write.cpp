@@ -1,6 +1,7 @@
 #include "platform/win/atomic_write.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,17 +58,44 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
-std::filesystem::path TemporaryBeside(const std::filesystem::path& target, std::string_view tag) {
-    thread_local std::mt19937_64 random{std::random_device{}()};
+namespace {
+
+// "<target's name>.<tag>.<host>.": what every temporary name of this host for `target` begins with.
+std::string TemporaryPrefix(const std::filesystem::path& target, std::string_view tag) {
     char host[64] = {};
     if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
-    std::string name = target.filename().string();
-    name += '.';
-    name += tag;
-    name += '.';
-    name += host[0] ? host : "host";
-    name += '.' + std::to_string(::getpid()) + '.' + std::to_string(random() % 1000000000);
+    std::string prefix = target.filename().string();
+    prefix += '.';
+    prefix += tag;
+    prefix += '.';
+    prefix += host[0] ? host : "host";
+    prefix += '.';
+    return prefix;
+}
+
+}  // namespace
+
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target, std::string_view tag) {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    const std::string name =
+        TemporaryPrefix(target, tag) + std::to_string(::getpid()) + '.' + std::to_string(random() % 1000000000);
     return target.parent_path() / name;
+}
+
+void RemoveAbandonedTemporaries(const std::filesystem::path& target, std::string_view tag) {
+    const std::string prefix = TemporaryPrefix(target, tag);
+    const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::size_t digits = name.find_first_not_of("0123456789", prefix.size());
+        if (digits == prefix.size() || digits == std::string::npos || name[digits] != '.') continue;
+        const auto pid = static_cast<pid_t>(std::stol(name.substr(prefix.size(), digits - prefix.size())));
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;   // alive, or not ours to judge
+        std::error_code removeError;
+        std::filesystem::remove(it->path(), removeError);
+    }
 }
 
 bool KeepModeOf(const std::filesystem::path& original, const std::filesystem::path& copy) {

@@ -22,6 +22,11 @@ void SyncFolder(const std::filesystem::path& folder);
 // picks at the same time: "<target's name>.<tag>.<host>.<pid>.<random>". Nothing is created.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target, std::string_view tag);
 
+// Removes what a process of this host that has ended (killed while it wrote) left under a name
+// TemporaryBeside(target, tag) gave it, and the journals beside those files. Files of processes
+// still running, and of other hosts, whose processes this one cannot see, are left alone.
+void RemoveAbandonedTemporaries(const std::filesystem::path& target, std::string_view tag);
+
 // Gives `copy` the permission bits of `original` and, where the process may set it, its group.
 // Nothing happens when `original` does not exist. False, with errno set, when the bits cannot be
 // set (a group that cannot be given is not a failure: only its owner or root may give it).

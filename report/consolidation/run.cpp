@@ -261,6 +261,7 @@ void Run::RestoreBackupFile() {
 // anything reads either. Nothing writes Bkp.mdb, so a journal beside it is never its own, and the
 // one beside a missing or unreadable Backup.mdb belongs to the file that goes.
 void Run::RecoverBackup() {
+    win::RemoveAbandonedTemporaries(win::HostPath(Backup()), "compact");   // a killed compaction's copy
     if (forms::Dir(Bkp()).empty() || Readable(Backup())) return;
     KillJournalOf(Bkp());
     if (!Readable(Bkp())) return;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 namespace fs = std::filesystem;
@@ -77,6 +80,38 @@ TEST_F(AtomicWriteTest, TemporaryNamesLieBesideTheTargetAndNeverRepeat) {
         names.insert(name);
     }
     EXPECT_EQ(names.size(), 1000u);
+}
+
+// A compaction or a repair killed while it wrote leaves its copy (as large as the store) and its
+// journal; the next one removes them, and never what a running process, or another station, writes.
+TEST_F(AtomicWriteTest, TheTemporariesOfEndedProcessesOfThisHostAreRemovedAndNoOthers) {
+    const auto target = folder_ / "BACKUP.MDB";
+    const pid_t ended = ::fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+
+    const auto ofEnded = win::TemporaryBeside(target, "compact");   // this host's name, the pid swapped
+    const std::string name = ofEnded.filename().string();
+    const std::string mine = "." + std::to_string(::getpid()) + ".";
+    const std::string prefix = name.substr(0, name.find(mine));
+    struct Row {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Row> rows = {
+        {prefix + "." + std::to_string(ended) + ".17", true},
+        {prefix + "." + std::to_string(ended) + ".17-journal", true},
+        {prefix + "." + std::to_string(ended) + ".17.compact.x.1.2", true},   // the copy's own copy
+        {prefix + mine + "18", false},                                          // this process is alive
+        {"BACKUP.MDB.compact.other-station." + std::to_string(ended) + ".19", false},
+        {"BACKUP.MDB.repair.x." + std::to_string(ended) + ".20", false},
+        {prefix + ".notapid.21", false},
+        {"BACKUP.MDB", false},
+    };
+    for (const Row& row : rows) std::ofstream(folder_ / row.name) << "x";
+    win::RemoveAbandonedTemporaries(target, "compact");
+    for (const Row& row : rows) EXPECT_EQ(fs::exists(folder_ / row.name), !row.removed) << row.name;
 }
 
 }  // namespace

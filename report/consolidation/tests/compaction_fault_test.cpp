@@ -138,12 +138,14 @@ protected:
         return text;
     }
 
-    // The next run completes, and BACKUP.MDB then holds every row.
+    // The next run completes, BACKUP.MDB then holds every row, and no copy a killed or failed
+    // compaction wrote is left to fill the drive.
     void NextRunCompletes(const std::string& after) {
         Child next = Start();
         const std::string shown = Finish(next);
         EXPECT_NE(shown.find("DONE 1"), std::string::npos) << after << ": " << shown;
         EXPECT_EQ(Differences(Tables(), after_), "") << after;
+        EXPECT_EQ(Copies(), std::vector<fs::path>{}) << after;
     }
 };
 
