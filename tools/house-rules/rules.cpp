@@ -29,13 +29,14 @@ void ForEachLine(std::string_view text, Each each) {
 // Names of the source documents the tree's files must not mention. The patterns are spelt so that
 // they do not match their own text.
 const std::vector<std::regex>& MentionPatterns() {
+    constexpr auto any = std::regex::ECMAScript | std::regex::icase;
     static const std::vector<std::regex> patterns = {
-        std::regex(R"(\bPar[t]s? [0-9]+\.[0-9]+)"),
-        std::regex(R"([Ss]pecificatio[n])"),
-        std::regex(R"(\b[Pp]er spe[c]\b)"),
+        std::regex(R"(\bpar[t]s? [0-9]+\.[0-9]+)", any),
+        std::regex(R"(specificatio[n])", any),
+        std::regex(R"(\bper (the )?spe[c]\b)", any),
         std::regex(R"(\b[Tt]he Par[t]s?\b)"),
-        std::regex(R"(piec[e]-0[0-9])"),
-        std::regex(R"(shared/spe[c]\b)"),
+        std::regex(R"(piec[e]-0[0-9])", any),
+        std::regex(R"(shared/spe[c]\b)", any),
     };
     return patterns;
 }

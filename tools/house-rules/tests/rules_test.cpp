@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@ struct Row {
     std::string text;
     std::vector<int> lines;   // the lines named, in the order the checks report them
 };
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
 
 // The sub-phrase that names a numbered section is assembled so that this file does not break the
 // rule it tests.
@@ -50,6 +60,8 @@ TEST(HouseRulesTest, EachRuleNamesTheLineThatBreaksIt) {
         {"a section named in a comment", "report/a.cpp", "// as " + kSection + " says\n", {1}},
         {"the source document named in a test", "zmtext/tests/a.cpp", "x;\nEXPECT(1) << \"the " + kDocument + "\";\n", {2}},
         {"a file named after a section", "report/part_4_102_test.cpp", "x;\n", {0}},
+        {"a section in lower case", "zmtext/a.cpp", "x;\n// see " + Lower(kSection) + "\n", {2}},
+        {"the document in capitals", "platform/a.md", "THE " + Upper(kDocument) + "\n", {1}},
         {"ordinary words", "report/schema/a.cpp", "const Part& part = table.parts[0]; // the parts of a date\n", {}},
     };
     for (const Row& row : rows) {
