@@ -99,11 +99,7 @@ public:
     // Kills the upgrade once in each of slices first .. first + count - 1; after each kill the next
     // log-in's upgrade must complete and leave what an upgrade never interrupted leaves.
     void KillInSlices(int first, int count) {
-        Seed();
-        Upgrade();
-        ASSERT_EQ(ErrorLog(), "");
-        CloseAll();
-        const std::string reference = Dump();
+        const std::string reference = UndisturbedDump();
         OpenDataSet();
         long span = ChildUpgradeSpan();
 

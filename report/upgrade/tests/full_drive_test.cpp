@@ -46,11 +46,7 @@ protected:
 
 TEST_P(FullDriveTest, TheUpgradeStopsWithOneBoxUnstampedAndTheNextLogInCompletesIt) {
     const auto [mode, kib] = GetParam();
-    Seed();
-    Upgrade();
-    ASSERT_EQ(ErrorLog(), "");
-    CloseAll();
-    const std::string reference = Dump();
+    const std::string reference = UndisturbedDump();
     CopyOldStoreAgain();
     Seed();
 

@@ -45,6 +45,16 @@ protected:
         BancoProdutoLoja.Reset();
     }
 
+    // What one undisturbed upgrade of the seeded older store leaves (Dump), the reference a
+    // disturbed and completed one is compared with; the data set is closed afterwards.
+    std::string UndisturbedDump() {
+        Seed();
+        Upgrade();
+        EXPECT_EQ(ErrorLog(), "") << "the undisturbed upgrade";
+        CloseAll();
+        return Dump();
+    }
+
     // Everything the upgrade can change in the five databases, as text.
     std::string Dump() {
         std::string out;
