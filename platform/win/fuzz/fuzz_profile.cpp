@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file(input);
     std::ofstream(winIni, std::ios::binary | std::ios::trunc) << file;
 
-    const win::ProfileFile profile = win::ProfileFile::WinIni();
+    win::ProfileFile profile = win::ProfileFile::WinIni();
     const std::string before = profile.GetString(section, key, "\x01", 256);
     if (before.size() > 255) std::abort();   // the buffer's size bounds every string read
     profile.GetInt(section, key, 7);
