@@ -1,7 +1,10 @@
 // The program's process entry: the window system, the hooks through which each subsystem reaches
 // another's window, then the program's own Main, then the event loop while a window is loaded.
+#include <iostream>
+
 #include "platform/controls/report/page_buffers.h"
 #include "platform/forms/app.h"
+#include "platform/win/paths.h"
 #include "report/consolidation/consolidacao.h"
 #include "report/core/hooks.h"
 #include "report/core/startup.h"
@@ -10,6 +13,12 @@
 #include "report/reports/inicio.h"
 
 int main(int argc, char** argv) {
+    // Without a machine root there is no registry, profile or drive to start from: one line, and
+    // nothing is created anywhere.
+    if (const auto refusal = win::MachineRootRefusal()) {
+        std::cerr << "report: " << *refusal << '\n';
+        return 2;
+    }
     // First, before any thread: printing and PDF files reuse their page buffers (page_buffers.h).
     controls::report::KeepPageBuffersInTheHeap();
     forms::WindowSystem windowSystem(argc, argv);

@@ -23,6 +23,7 @@
 #include "platform/dao/connection.h"
 #include "platform/forms/window.h"
 #include "platform/win/atomic_write.h"
+#include "platform/win/end_flag.h"
 #include "platform/win/paths.h"
 
 namespace forms {
@@ -170,9 +171,12 @@ void Application::WatchEndSignals() {
     if (endSignalNotifier_ || ::pipe2(endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     endSignalNotifier_ = std::make_unique<QSocketNotifier>(endPipe[0], QSocketNotifier::Read);
     QObject::connect(endSignalNotifier_.get(), &QSocketNotifier::activated, [this] { EndIfSignalled(); });
+    // No SA_RESTART: a call that waits on something outside (a lock another process holds)
+    // comes back interrupted, and the waits of the platform give up once the flag is set.
+    win::SetEndFlag(&endSignalled);
     struct sigaction action {};
     action.sa_handler = OnEndSignal;
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = 0;
     sigemptyset(&action.sa_mask);
     for (const int signal : kEndSignals) sigaddset(&action.sa_mask, signal);
     for (const int signal : kEndSignals) ::sigaction(signal, &action, nullptr);

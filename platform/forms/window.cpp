@@ -14,6 +14,7 @@
 #include "platform/forms/errors.h"
 #include "platform/forms/hosted.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/placement.h"
 #include "platform/forms/services.h"
 #include "platform/win/error.h"
 
@@ -112,7 +113,11 @@ void Window::Show() {
     Load();
     if (!loaded_) return;   // the load unloaded the window
     QWidget* root = loaded_->root.get();
+    const bool appearing = !root->isVisible();
+    if (appearing) CentreOnScreen(*root);
     root->show();
+    // Once shown, the window system may have told the frame it adds: centred again with it.
+    if (appearing && root->frameGeometry().size() != root->size()) CentreOnScreen(*root);
     if (QGuiApplication::platformName() != "offscreen") root->raise();
     root->activateWindow();
 }

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/win/end_flag.h"
+
 namespace win {
 
 ExclusiveFileLock::ExclusiveFileLock(std::mutex& threads, const std::filesystem::path& lockFile)
@@ -16,8 +18,10 @@ ExclusiveFileLock::ExclusiveFileLock(std::mutex& threads, const std::filesystem:
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
+    // A wait that an end signal interrupts gives up: the lock is not held, and the program goes on
+    // to its orderly end instead of waiting on another process for ever.
     while (::fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
-        if (errno != EINTR) {
+        if (errno != EINTR || EndFlagged()) {
             ::close(fd_);
             fd_ = -1;
             return;

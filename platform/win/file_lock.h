@@ -16,7 +16,8 @@ namespace win {
 class ExclusiveFileLock {
 public:
     // Waits for `threads` and then for the lock on `lockFile`, creating it (and its folder) when
-    // absent. Held() is false when the lock file cannot be opened or locked.
+    // absent. Held() is false when the lock file cannot be opened or locked, or when the process
+    // is asked to end while it waits (end_flag.h).
     ExclusiveFileLock(std::mutex& threads, const std::filesystem::path& lockFile);
     ~ExclusiveFileLock();
     ExclusiveFileLock(const ExclusiveFileLock&) = delete;

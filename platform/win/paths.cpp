@@ -1,9 +1,13 @@
 #include "platform/win/paths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/win/cp1252.h"
@@ -18,13 +22,35 @@ std::mutex rootMutex;
 std::optional<fs::path> machineRoot;   // guarded by rootMutex; set on first use
 std::atomic<std::uint64_t> mappingGeneration{0};
 
-fs::path DefaultMachineRoot() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
-        return fs::path(data) / "report" / "machine";
+// An environment value that names a folder: set, and an absolute path.
+std::optional<fs::path> AbsoluteVariable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value != '/') return std::nullopt;
+    return fs::path(value);
+}
+
+// The home folder the password database gives the process's user, when it names a folder that
+// exists (a service account's "/nonexistent" does not).
+std::optional<fs::path> PasswordDatabaseHome() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+        return std::nullopt;
     }
-    const char* home = std::getenv("HOME");
-    return fs::path(home != nullptr && *home != '\0' ? home : "/tmp") / ".local" / "share" /
-           "report" / "machine";
+    std::error_code ec;
+    if (!fs::is_directory(found->pw_dir, ec)) return std::nullopt;
+    return fs::path(found->pw_dir);
+}
+
+std::optional<fs::path> DefaultMachineRoot() {
+    if (const auto data = AbsoluteVariable("XDG_DATA_HOME")) return *data / "report" / "machine";
+    auto home = AbsoluteVariable("HOME");
+    if (!home) home = PasswordDatabaseHome();
+    if (!home) return std::nullopt;
+    return *home / ".local" / "share" / "report" / "machine";
 }
 
 void CreateDriveC(const fs::path& root) {
@@ -187,12 +213,37 @@ std::string WindowsForm(char letter, const fs::path& relative) {
 
 }  // namespace
 
+MachineRootChoice ChooseMachineRoot() {
+    MachineRootChoice choice;
+    if (const char* named = std::getenv(kMachineRootVariable); named != nullptr && *named != '\0') {
+        choice.root = fs::absolute(named);
+    } else {
+        choice.root = DefaultMachineRoot();
+    }
+    if (!choice.root) {
+        choice.refusal = std::string("no machine root: set ") + kMachineRootVariable +
+                         " to the machine root folder, or HOME to a home folder (neither is set, and the "
+                         "password database names no home folder for user " + std::to_string(::getuid()) + ")";
+    }
+    return choice;
+}
+
+std::optional<std::string> MachineRootRefusal() {
+    {
+        std::lock_guard lock(rootMutex);
+        if (machineRoot) return std::nullopt;
+    }
+    MachineRootChoice choice = ChooseMachineRoot();
+    if (choice.root) return std::nullopt;
+    return std::move(choice.refusal);
+}
+
 const fs::path& MachineRoot() {
     std::lock_guard lock(rootMutex);
     if (!machineRoot) {
-        const char* named = std::getenv(kMachineRootVariable);
-        machineRoot = fs::absolute(named != nullptr && *named != '\0' ? fs::path(named)
-                                                                      : DefaultMachineRoot());
+        MachineRootChoice choice = ChooseMachineRoot();
+        if (!choice.root) throw std::runtime_error(choice.refusal);
+        machineRoot = std::move(choice.root);
         CreateDriveC(*machineRoot);
     }
     return *machineRoot;

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,23 @@ namespace win {
 // per-user default "$XDG_DATA_HOME/report/machine" (or "~/.local/share/report/machine").
 inline constexpr const char* kMachineRootVariable = "REPORT_MACHINE_ROOT";
 
-// The machine root in force; read from the environment on first use.
+// Where the machine root comes from, or why none can be had. The root holds the registry whose
+// libraries the program loads, so it is never a fixed name in a folder every user may write
+// (the shared temporary folder): without REPORT_MACHINE_ROOT, XDG_DATA_HOME or HOME (each an
+// absolute path), the home is the user's entry in the password database, and when that names no
+// existing folder there is no root.
+struct MachineRootChoice {
+    std::optional<std::filesystem::path> root;
+    std::string refusal;   // one line naming what to set, when there is no root
+};
+MachineRootChoice ChooseMachineRoot();
+
+// The one line that says why this process has no machine root, or nothing when it has one. The
+// program and the tools ask it first and stop with that line.
+std::optional<std::string> MachineRootRefusal();
+
+// The machine root in force; read from the environment on first use. Raises std::runtime_error
+// with MachineRootRefusal()'s line when there is none.
 const std::filesystem::path& MachineRoot();
 
 // Replaces the machine root for this process (tests, tools). Creates drives/c when missing. Call it

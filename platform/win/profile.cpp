@@ -13,12 +13,9 @@
 // cache of parsed files, checked against each file's stamp at every read (see CachedProfile).
 #include "platform/win/profile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <ctime>
@@ -33,6 +30,7 @@
 #include "platform/win/error.h"
 #include "platform/win/file_lock.h"
 #include "platform/win/paths.h"
+#include "platform/win/regular_file.h"
 #include "platform/win/text_file.h"
 
 namespace win {
@@ -55,6 +53,13 @@ bool SameName(std::string_view a, std::string_view b) {
         }
     }
     return true;
+}
+
+// `name` in the form SameName compares: every byte lower-cased as cp1252 lower-cases it.
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(ToLower1252(static_cast<unsigned char>(c)));
+    return folded;
 }
 
 // The section a line opens, if it is a section line.
@@ -140,7 +145,7 @@ bool Settled(const FileStamp& stamp, const timespec& seenAt) {
     return ns(seenAt) - std::max(ns(stamp.modified), ns(stamp.changed)) > kCoarsestStampTickNs;
 }
 
-enum class Presence { Read, Absent, Unreadable };
+enum class Presence { Read, Absent, NotAFile, Unreadable };
 
 struct FileContent {
     Presence presence = Presence::Absent;
@@ -150,34 +155,30 @@ struct FileContent {
 };
 
 // The whole file as one version of it, with that version's stamp. A missing file (or folder) is
-// absent; a folder, or a file that cannot be opened or read, is unreadable.
+// absent; a named pipe, a device or a folder under the name is not a file and is never waited on;
+// a file that cannot be opened or read is unreadable.
 FileContent ReadContent(const fs::path& host) {
     FileContent content;
     content.seenAt = Now();
-    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        content.presence = errno == ENOENT || errno == ENOTDIR ? Presence::Absent : Presence::Unreadable;
-        return content;
+    RegularFileContent file = ReadRegularFile(host);
+    switch (file.outcome) {
+        case FileOutcome::Read:
+            content.presence = Presence::Read;
+            content.stamp = StampOf(file.info);
+            content.text = std::move(file.bytes);
+            break;
+        case FileOutcome::Absent: content.presence = Presence::Absent; break;
+        case FileOutcome::NotAFile: content.presence = Presence::NotAFile; break;
+        case FileOutcome::Unreadable: content.presence = Presence::Unreadable; break;
     }
-    struct stat info {};
-    content.presence = Presence::Unreadable;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        content.stamp = StampOf(info);
-        char buffer[16384];
-        ssize_t got = 0;
-        while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
-            if (got > 0) content.text.append(buffer, static_cast<std::size_t>(got));
-        }
-        if (got == 0) content.presence = Presence::Read;
-    }
-    ::close(fd);
     return content;
 }
 
-// The file's lines; nothing when it cannot be read (a missing file reads as empty).
+// The file's lines for a writer; nothing when it cannot be read (a missing file reads as empty).
+// A name held by something that is not a file is never replaced by one.
 std::optional<Lines> ReadLines(const fs::path& host) {
     const FileContent content = ReadContent(host);
-    if (content.presence == Presence::Unreadable) return std::nullopt;
+    if (content.presence == Presence::Unreadable || content.presence == Presence::NotAFile) return std::nullopt;
     return SplitLines(content.text);
 }
 
@@ -234,6 +235,7 @@ struct ProfileSections {
         std::vector<std::pair<std::string, std::string>> entries;
     };
     std::vector<Section> sections;
+    std::unordered_map<std::string, std::size_t> byName;   // folded name -> its place in sections
 };
 
 namespace {
@@ -245,10 +247,11 @@ std::shared_ptr<const Sections> ParseSections(const Lines& file) {
     auto parsed = std::make_shared<Sections>();
     auto& sections = parsed->sections;
     Section* current = nullptr;
+    // A repeated section is told by one look in the index, whatever the number of sections:
+    // reading a file stays linear in its size.
     for (const auto& line : file.lines) {
         if (const auto name = SectionName(line)) {
-            const bool repeated = std::any_of(sections.begin(), sections.end(),
-                                              [&](const Section& s) { return SameName(s.name, *name); });
+            const bool repeated = !parsed->byName.try_emplace(Folded(*name), sections.size()).second;
             current = repeated ? nullptr : &sections.emplace_back(Section{std::string(*name), {}});
         } else if (const auto entry = current ? ParseKeyLine(line) : std::nullopt) {
             current->entries.emplace_back(entry->key, entry->value);
@@ -258,12 +261,10 @@ std::shared_ptr<const Sections> ParseSections(const Lines& file) {
 }
 
 const std::string* FindValue(const Sections& sections, std::string_view section, std::string_view key) {
-    for (const auto& s : sections.sections) {
-        if (!SameName(s.name, section)) continue;
-        for (const auto& [name, value] : s.entries) {
-            if (SameName(name, key)) return &value;
-        }
-        return nullptr;
+    const auto found = sections.byName.find(Folded(section));
+    if (found == sections.byName.end()) return nullptr;
+    for (const auto& [name, value] : sections.sections[found->second].entries) {
+        if (SameName(name, key)) return &value;
     }
     return nullptr;
 }
@@ -324,6 +325,11 @@ bool Refresh(CachedProfile& entry, const fs::path& host) {
     const auto folder = StampOf(host.parent_path());   // before the file: a file made later changes it
     const FileContent content = ReadContent(host);
     if (content.presence == Presence::Unreadable) return false;
+    if (content.presence == Presence::NotAFile) {
+        // Reads as absent, and is looked at again at every read: no stamp vouches for it.
+        entry = std::move(fresh);
+        return true;
+    }
     if (content.presence == Presence::Read) {
         fresh.file = content.stamp;
         fresh.settled = Settled(content.stamp, content.seenAt);

@@ -23,7 +23,6 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <mutex>
@@ -34,6 +33,7 @@
 #include "platform/win/cp1252.h"
 #include "platform/win/file_lock.h"
 #include "platform/win/paths.h"
+#include "platform/win/regular_file.h"
 #include "platform/win/text_file.h"
 
 namespace win {
@@ -252,19 +252,13 @@ struct LoadedStore {
 
 LoadedStore Load() {
     LoadedStore loaded;
-    std::ifstream in(StorePath(), std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        if (fs::exists(StorePath(), ec) || ec) loaded.state = StoreState::Unreadable;
+    // A pipe or a device under the store's name is never waited on, nor replaced by a new store.
+    const RegularFileContent content = ReadRegularFile(StorePath());
+    if (content.outcome != FileOutcome::Read) {
+        if (content.outcome != FileOutcome::Absent) loaded.state = StoreState::Unreadable;
         return loaded;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        loaded.state = StoreState::Unreadable;
-        return loaded;
-    }
-    std::string_view text = content.view();
+    std::string_view text = content.bytes;
     SkipByteOrderMark(text);
     // A CR inside a field is written %0D, so a CR at a line's end is its line break's.
     bool header = true;

@@ -78,15 +78,8 @@ public:
 
     forms::Resume operator()(const win::RuntimeError& error, std::string_view step) {
         const std::string label(step);
-        if (error.Number() == dao::jet::HeldInAnotherMode) {
-            // A sound file another program holds in a mode this program does not use: nothing to
-            // repair or to log; the user is told which file, and the program ends.
-            const std::string file = label == "cep" ? ProgramFolder() + "\\dbkvt.mdb" : CaminhoBanco;
-            forms::MsgBox("O Arquivo " + file + " Está Aberto Por Outro Programa Em Um Modo Que Este Programa Não Usa !",
-                          forms::mb::Exclamation, "Mensagem");
-            forms::App().End();
-            return forms::Resume::Leave();
-        }
+        // A sound file another program holds in a mode this program does not use (3051) is never
+        // offered for repair: it takes the common report below, whose description names the file.
         if (error.Number() == dao::jet::DatabaseNotRecognised && repairable_.count(label) != 0 &&
             repaired_.insert(label).second) {
             closeSet_();

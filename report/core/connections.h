@@ -20,10 +20,9 @@
 //      repaired, and the set is opened again from its first file. A file still damaged after its
 //      repair, and a damaged file the repair does not cover (the postal-code database, the
 //      upgrade's files), are reported ("Geral", the routine) and end the program.
-//   4. A store file another program holds in WAL mode (3051) is named in one box ("O Arquivo
-//      <file> Está Aberto Por Outro Programa Em Um Modo Que Este Programa Não Usa !") and ends the
-//      program, with no repair offered and no log line: the file is sound. (One that program left
-//      in WAL mode and let go of is switched back by the engine and opens.)
+//   4. A store file another program holds in WAL mode (3051) is never offered for repair (the file
+//      is sound): it is reported as in 5, the error's description naming the file. (One that
+//      program left in WAL mode and let go of is switched back by the engine and opens.)
 //   5. Any other failure of AbrirBD or AbrirBDLoja is reported ("Geral", "AbrirBD" or
 //      "AbrirBDLoja") and ends the program. Ending is a request to the application object: the
 //      routine returns, and its caller must look at forms::App().EndRequested() before going on.

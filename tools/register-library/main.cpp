@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
         std::cerr << "usage: register-library [--root DIR] LIBRARY\n";
         return 2;
     }
+    if (const auto refusal = win::MachineRootRefusal()) {
+        std::cerr << "register-library: " << *refusal << " (or give --root)\n";
+        return 2;
+    }
     std::string error;
     const win::Module module = win::Module::Load(win::WindowsPath(library), &error);
     if (!module) {

@@ -35,7 +35,6 @@ int Usage() {
 
 int main(int argc, char** argv) {
     sample_chain::Options options;
-    options.root = win::MachineRoot();
     std::filesystem::path program;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -64,6 +63,13 @@ int main(int argc, char** argv) {
         } else {
             return Usage();
         }
+    }
+    if (options.root.empty()) {
+        if (const auto refusal = win::MachineRootRefusal()) {
+            std::cerr << "sample-chain: " << *refusal << " (or give --root)\n";
+            return 2;
+        }
+        options.root = win::MachineRoot();
     }
     try {
         std::filesystem::create_directories(options.root);

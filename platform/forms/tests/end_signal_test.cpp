@@ -1,7 +1,9 @@
 // SIGTERM and SIGHUP end a program that watches them as an orderly close does: a child process with
 // a database written inside an open transaction receives the signal while it yields, shows a box,
 // runs a long statement in a trapped procedure, or waits in the event loop. It must end by that
-// signal, with the transaction rolled back, no lock file and no journal left, and the file whole.
+// signal, with the transaction rolled back, no lock file and no journal left, and the file whole;
+// likewise while it waits for a lock another holder keeps on a file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,6 +23,7 @@
 #include "platform/forms/services.h"
 #include "platform/forms/tests/support/qt_app.h"
 #include "platform/win/paths.h"
+#include "platform/win/profile.h"
 #include "platform/win/testing/temp_machine_root.h"
 
 namespace {
@@ -143,6 +146,16 @@ TEST_F(EndSignalTest, TheSignalledProgramRollsBackRemovesItsLockFilesAndEndsByTh
         {"inside a long statement of a trapped procedure", SIGHUP, [&](const dao::DBEngine& e, dao::Database& db) {
              SignalLater(SIGHUP, std::chrono::milliseconds(200));
              longStatement(e, db);
+         }},
+        {"waiting for a lock another holder keeps on a file", SIGTERM, [](const dao::DBEngine&, dao::Database&) {
+             // The profiles' writers' lock, held through a description of its own: the write waits.
+             const int held = open((win::MachineRoot() / "profile.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+             struct flock lock {};
+             lock.l_type = F_WRLCK;
+             if (held < 0 || fcntl(held, F_OFD_SETLK, &lock) != 0) _exit(kWentOn + 1);
+             SignalLater(SIGTERM, std::chrono::milliseconds(200));
+             win::ProfileFile::WinIni().WriteString("intl", "sShortDate", "dd/MM/yyyy");
+             forms::DoEvents();
          }},
         {"waiting in the event loop", SIGHUP, [](const dao::DBEngine&, dao::Database&) {
              SignalLater(SIGHUP, std::chrono::milliseconds(100));

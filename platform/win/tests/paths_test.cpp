@@ -1,10 +1,14 @@
 #include "platform/win/paths.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #include "platform/win/error.h"
 #include "platform/win/testing/temp_machine_root.h"
@@ -156,6 +160,71 @@ TEST(JoinPathTest, PutsExactlyOneBackslashBetween) {
                 {"C:\\", "\\SYSTEM", "C:\\SYSTEM"},
                 {"C:", "x", "C:\\x"}};
     for (const auto& row : rows) EXPECT_EQ(win::JoinPath(row.folder, row.name), row.joined);
+}
+
+}  // namespace
+
+namespace {
+
+// What a fresh process would take as its machine root, chosen in a child with exactly `env` as
+// its environment and, when `uid` is given, running as that user: the root, or "refused: " and
+// the refusal line.
+std::string RootChosenBy(const std::vector<std::string>& env, std::optional<uid_t> uid) {
+    int channel[2];
+    if (pipe(channel) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        clearenv();
+        for (const auto& entry : env) putenv(const_cast<char*>(entry.c_str()));
+        if (uid && setuid(*uid) != 0) _exit(3);
+        const win::MachineRootChoice choice = win::ChooseMachineRoot();
+        const std::string answer = choice.root ? choice.root->string() : "refused: " + choice.refusal;
+        if (write(channel[1], answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) _exit(4);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : "child status " + std::to_string(status);
+}
+
+// A start without HOME (a service, cron, `env -i`) once put the root in a fixed folder of the shared
+// temporary folder, which any local user could create first and fill with a registry of theirs.
+TEST(MachineRootTest, WithoutHomeTheRootComesFromThePasswordDatabaseOrThereIsNone) {
+    const passwd* self = getpwuid(getuid());
+    ASSERT_NE(self, nullptr);
+    const std::string ownHome = fs::path(self->pw_dir).string();
+    const std::string ownRoot = (fs::path(ownHome) / ".local" / "share" / "report" / "machine").string();
+    const struct {
+        std::vector<std::string> env;
+        std::string expected;   // a root, or the start of the refusal
+    } rows[] = {
+        {{"REPORT_MACHINE_ROOT=/srv/loja"}, "/srv/loja"},
+        {{"XDG_DATA_HOME=/srv/data", "HOME=/home/x"}, "/srv/data/report/machine"},
+        {{"XDG_DATA_HOME=relative", "HOME=/home/x"}, "/home/x/.local/share/report/machine"},
+        {{"HOME=/home/x"}, "/home/x/.local/share/report/machine"},
+        {{}, ownRoot},
+        {{"HOME="}, ownRoot},
+        {{"HOME=relative/home"}, ownRoot},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.env.empty() ? std::string("(empty environment)") : row.env.front());
+        EXPECT_EQ(RootChosenBy(row.env, std::nullopt), row.expected);
+    }
+    // A user whose entry names no existing home (a service account's "/nonexistent"), started
+    // without HOME, gets no root at all: the line names both settings.
+    if (getuid() != 0) GTEST_SKIP() << "running as another user needs root";
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr || fs::is_directory(nobody->pw_dir)) GTEST_SKIP() << "no user without a home folder";
+    const std::string refused = RootChosenBy({}, nobody->pw_uid);
+    EXPECT_TRUE(refused.starts_with("refused: no machine root: set REPORT_MACHINE_ROOT")) << refused;
+    EXPECT_NE(refused.find("HOME"), std::string::npos) << refused;
+    EXPECT_EQ(RootChosenBy({"HOME=/home/x"}, nobody->pw_uid), "/home/x/.local/share/report/machine");
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "platform/win/profile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <climits>
@@ -287,6 +291,52 @@ TEST_F(ProfileTest, EveryReadSeesTheFileAsItIsNowOnceItsStampIsOld) {
     for (std::size_t i = 0; i < std::size(changes); ++i) {
         changes[i].change(folderOf(i));
         EXPECT_EQ(read(i), changes[i].expected) << changes[i].what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `body` in a child process and answers whether it ended well within `seconds`: a read that
+// blocks for ever shows as a child that had to be killed.
+bool EndsInTime(const std::function<bool()>& body, int seconds) {
+    const pid_t child = fork();
+    if (child == 0) _exit(body() ? 0 : 1);
+    for (int waited = 0; waited < seconds * 20; ++waited) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return false;
+}
+
+// A named pipe under a profile's name once kept the program from ever showing a window: opening
+// it for reading waits for a writer. Whatever is not a regular file reads as absent, at once, and
+// a write never replaces it.
+TEST_F(ProfileTest, AProfileThatIsNotAFileReadsAsAbsentWithoutWaiting) {
+    const fs::path pipe = root_.Root() / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;   // puts the thing at the profile's host path
+    } rows[] = {
+        {"a named pipe", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+        {"a link to a named pipe", [&](const fs::path& at) { fs::create_symlink(pipe, at); }},
+        {"a link to a terminal device", [](const fs::path& at) { fs::create_symlink("/dev/tty", at); }},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path host = windows() / "WIN.INI";
+        fs::remove_all(host);
+        row.make(host);
+        EXPECT_TRUE(EndsInTime([] { return win::ProfileFile::WinIni().GetString("intl", "sShortDate", "absent") == "absent"; }, 5));
+        EXPECT_TRUE(EndsInTime([] { return win::ProfileFile::WinIni().GetInt("intl", "iDate", 7) == 7; }, 5));
+        EXPECT_TRUE(EndsInTime([] { return !win::ProfileFile::WinIni().WriteString("intl", "sShortDate", "dd/MM/yyyy"); }, 5));
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(host))) << "replaced by a file";
     }
 }
 

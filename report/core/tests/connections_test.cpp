@@ -160,16 +160,19 @@ TEST_F(ConnectionsTest, AStoreFileAnotherProgramKeepsInWalIsNeverOfferedForRepai
         if (!row.stillHeld) other.End();
         ASSERT_EQ(journalMode(), 2);
         LogInAs(1);
-        EXPECT_EQ(ErrorLog(), "");
         if (row.stillHeld) {
+            // The common report: one system box and its two log lines, naming the number, the
+            // routine and the file; then the end.
             EXPECT_TRUE(Ended());
-            EXPECT_EQ(BoxTexts(), std::vector<std::string>{"O Arquivo F:\\LOJA01\\Produto.MDB Está Aberto Por Outro Programa "
-                                                           "Em Um Modo Que Este Programa Não Usa !"});
             ASSERT_EQ(boxes_.shown.size(), 1u);
-            EXPECT_EQ(boxes_.shown[0].style, 48);
-            EXPECT_EQ(boxes_.shown[0].title, "Mensagem");
+            EXPECT_NE(boxes_.shown[0].text.find("Ocorreu um Erro de Sistema !"), std::string::npos) << boxes_.shown[0].text;
+            EXPECT_NE(boxes_.shown[0].text.find("3051"), std::string::npos) << boxes_.shown[0].text;
+            EXPECT_NE(boxes_.shown[0].text.find("F:\\LOJA01\\Produto.MDB"), std::string::npos) << boxes_.shown[0].text;
+            EXPECT_NE(ErrorLog().find("Nro.: 3051 Tela -> Geral AbrirBDLoja"), std::string::npos) << ErrorLog();
+            EXPECT_NE(ErrorLog().find("F:\\LOJA01\\Produto.MDB"), std::string::npos) << ErrorLog();
             EXPECT_EQ(journalMode(), 2) << "left as it is";
         } else {
+            EXPECT_EQ(ErrorLog(), "");
             EXPECT_FALSE(Ended());
             EXPECT_TRUE(boxes_.shown.empty());
             EXPECT_TRUE(BancoProdutoLoja.IsOpen());
