@@ -283,6 +283,22 @@ TEST_F(FieldRules, ANumberComputedPastItsFieldsRangeIsRefusedNeverWrapped) {
             }
         }
     }
+    // Read by a query, a number computed past its type's range is the number it is: never
+    // wrapped to the type, never Null.
+    const std::pair<const char*, const char*> reads[] = {
+        {"SELECT I + I FROM Numeros WHERE Codigo = 1", "60000"},
+        {"SELECT B + B FROM Numeros WHERE Codigo = 1", "400"},
+        {"SELECT L * 2 FROM Numeros WHERE Codigo = 1", "4000000000"},
+        {"SELECT Sum(I) + Sum(I) FROM Numeros", "60004"},
+        {"SELECT Sum(I) FROM Numeros", "30002"},
+        {"SELECT I - 1 FROM Numeros WHERE Codigo = 1", "29999"},
+    };
+    for (const auto& [sql, read] : reads) {
+        for (const int type : {dbOpenSnapshot, dbOpenForwardOnly}) {
+            Recordset rs = db.OpenRecordset(sql, type);
+            EXPECT_EQ(rs(0).GetValue().ToText(), read) << sql;
+        }
+    }
 }
 
 }  // namespace
