@@ -930,8 +930,10 @@ int BindValue(sqlite3_stmt* stmt, int index, const Value& value, sqlite3_destruc
 // number fields: reading a text as a double parses it.
 Value ColumnValue(sqlite3_stmt* stmt, int index, DataType type) {
     sqlite3_value* column = sqlite3_column_value(stmt, index);
-    if (sqlite3_value_type(column) == SQLITE_NULL) return Value::Null();
-    switch (ColumnReadOf(type)) {
+    const int storage = sqlite3_value_type(column);
+    const ColumnRead read = ColumnReadOf(type);
+    if (storage == SQLITE_NULL || !HoldsFieldValue(storage, read)) return Value::Null();
+    switch (read) {
     case ColumnRead::Integer: return IntegerFieldValue(sqlite3_value_int64(column), type);
     case ColumnRead::Real: return RealFieldValue(sqlite3_value_double(column), type);
     case ColumnRead::Text: break;

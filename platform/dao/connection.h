@@ -383,7 +383,8 @@ private:
 // A text is copied unless `lifetime` is SQLITE_STATIC: the caller then keeps the value alive and
 // unchanged until the statement is stepped and bound again.
 int BindValue(sqlite3_stmt* stmt, int index, const Value& value, sqlite3_destructor_type lifetime = SQLITE_TRANSIENT);
-// Reads a column stored as a field of `type`.
+// Reads a column stored as a field of `type`: a text or a blob in a number or date field, and an
+// integer past a Byte, Integer or Long field's range, read as Null (HoldsFieldValue, IntegerFieldValue).
 Value ColumnValue(sqlite3_stmt* stmt, int index, DataType type);
 
 // ColumnValue in two halves, for a reader that keeps columns before making Values of them (a
@@ -403,12 +404,24 @@ inline ColumnRead ColumnReadOf(DataType type) {
     }
 }
 
-// Byte and Integer keep the low bits, as SQLite's int read narrowed to them does.
+// Whether a column SQLite stores as `storage` (SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT,
+// SQLITE_BLOB) holds a value of a field read as `read`. A number field holds numbers only: a text
+// or a blob another program wrote in it (which SQLite's numeric affinity keeps when it does not
+// read as a number) is no number of the field's, and reads as Null, never as a number made of it.
+inline bool HoldsFieldValue(int storage, ColumnRead read) {
+    return read == ColumnRead::Text || storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
+}
+
+// A number past a Byte, Integer or Long field's range (another program's, or one written before
+// statements kept the ranges) reads as Null, never as the low bits of it.
 inline Value IntegerFieldValue(std::int64_t number, DataType type) {
     switch (type) {
-    case DataType::Byte: return Value::Byte(static_cast<std::uint8_t>(number));
-    case DataType::Integer: return Value::Integer(static_cast<std::int16_t>(number));
-    default: return Value::Long(static_cast<std::int32_t>(number));
+    case DataType::Byte:
+        return number >= 0 && number <= 255 ? Value::Byte(static_cast<std::uint8_t>(number)) : Value::Null();
+    case DataType::Integer:
+        return number >= -32768 && number <= 32767 ? Value::Integer(static_cast<std::int16_t>(number)) : Value::Null();
+    default:
+        return number >= INT32_MIN && number <= INT32_MAX ? Value::Long(static_cast<std::int32_t>(number)) : Value::Null();
     }
 }
 

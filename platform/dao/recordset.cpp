@@ -211,7 +211,8 @@ void KeepColumns(const RecordsetState& rs, sqlite3_stmt* read, int first, Window
     for (std::size_t i = 0; i < columns; ++i) {
         sqlite3_value* column = sqlite3_column_value(read, static_cast<int>(i) + first);
         WindowCell& cell = cells[i];
-        if (sqlite3_value_type(column) == SQLITE_NULL) {
+        const int storage = sqlite3_value_type(column);
+        if (storage == SQLITE_NULL || !HoldsFieldValue(storage, rs.columnReads[i])) {
             cell.kind = WindowCell::Kind::Null;
             continue;
         }

@@ -39,7 +39,9 @@ QueryReader::QueryReader(DatabaseState& db, std::string_view sql)
             column.type = static_cast<DataType>(known[at].type);
             column.size = known[at].size;
         }
-        asStored_.push_back(!isField && (column.type == DataType::Text || at >= known.size()));
+        reads_.push_back(isField ? Read::Field
+                         : column.type == DataType::Text || at >= known.size() ? Read::AsStored
+                                                                                : Read::Computed);
         columns_.push_back(std::move(column));
     }
 }
@@ -51,7 +53,11 @@ bool QueryReader::Next(std::vector<Value>& row) {
     row.reserve(count);
     for (std::size_t at = 0; at < count; ++at) {
         const int i = static_cast<int>(at);
-        row.push_back(asStored_[at] ? query_.Column(i) : query_.Column(i, columns_[at].type));
+        switch (reads_[at]) {
+        case Read::Field: row.push_back(query_.Column(i, columns_[at].type)); break;
+        case Read::Computed: row.push_back(query_.Computed(i, columns_[at].type)); break;
+        case Read::AsStored: row.push_back(query_.Column(i)); break;
+        }
     }
     return true;
 }

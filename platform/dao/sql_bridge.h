@@ -29,7 +29,10 @@ private:
     sql::JetQuery plan_;
     Statement query_;
     std::vector<RecordsetColumn> columns_;
-    std::vector<bool> asStored_;
+    // How each column reads: as its table's field, as the type the translation gave an
+    // expression, or as SQLite holds it.
+    enum class Read : std::uint8_t { Field, Computed, AsStored };
+    std::vector<Read> reads_;
 };
 
 // Runs a SELECT given as Jet SQL text on `db` and reads every row.

@@ -53,6 +53,11 @@ bool Statement::Step() {
 void Statement::Reset() { sqlite3_reset(stmt_); }
 int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
 Value Statement::Column(int index, DataType type) const { return ColumnValue(stmt_, index, type); }
+Value Statement::Computed(int index, DataType type) const {
+    Value value = ColumnValue(stmt_, index, type);
+    if (!value.IsNull() || sqlite3_column_type(stmt_, index) == SQLITE_NULL) return value;
+    return Column(index);
+}
 bool Statement::IsNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
 std::int64_t Statement::Int(int index) const { return sqlite3_column_int64(stmt_, index); }
 

@@ -52,6 +52,9 @@ public:
     // The column read by its storage class (expressions): INTEGER -> Long (or Double when out of
     // range), REAL -> Double, TEXT -> Text.
     Value Column(int index) const;
+    // An expression's column read as `type`, the type the translation gave it; a value that type
+    // does not hold (a sum past an Integer's range, a text) reads by its storage class instead.
+    Value Computed(int index, DataType type) const;
     std::string Text(int index) const;
     std::int64_t Int(int index) const;
     bool IsNull(int index) const;

@@ -180,6 +180,7 @@ std::vector<Emitted> Emitter::ExpandStar(const Expr& star) {
             Emitted e = Typed(QuoteName(s.alias) + "." + QuoteName(c.name), c.type, c.size);
             e.name = c.name;
             e.column = true;
+            e.stored = s.query.empty();
             out.push_back(std::move(e));
         }
     }
@@ -194,6 +195,7 @@ Emitted Emitter::Column(const Expr& e) {
             Emitted out = Typed(QuoteName(s.alias) + "." + QuoteName(c.name), c.type, c.size);
             out.name = c.name;
             out.column = true;
+            out.stored = s.query.empty();
             return out;
         }
         return std::nullopt;

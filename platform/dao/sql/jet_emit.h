@@ -19,6 +19,7 @@ struct Emitted {
     int size = 0;
     std::string name;  // the output name a SELECT gives it when it has no alias
     bool column = false;  // a column reference (it carries its column's collation)
+    bool stored = false;  // a column of a table (not of a stored query): a value its field keeps
 };
 
 // A table of the FROM clause under the name the statement uses for it.

@@ -308,17 +308,20 @@ std::string PumpInsert(const std::string& verb, const std::string& table, const 
 // breaks a key is; with it the statement fails and writes nothing. Never is a value cut, wrapped
 // or made Null.
 
-// Whether every value `v` can yield fits the field `to` as it is: the same type (for Text, a
-// column no longer than the field; for Currency, a column, since a computed amount can pass the
-// field's range while its type stays Currency), or a number the field's type widens.
+// Whether every value `v` can yield fits the field `to` as it is. A field with a range (Byte,
+// Integer, Long, Currency, Single, Date) takes as they are only the values of a table's column of
+// its type or of a type it widens: a computed number (`L * 2`, `Sum(I) + Sum(I)`, a literal, a
+// stored query's column) can pass the field's range while its type stays the field's. A Text
+// field takes a Text column no longer than itself; Memo any text, Double any number.
 bool FitsAsIs(const Emitted& v, const ColumnInfo& to) {
-    if (v.type == to.type && to.type == kJetCurrency) return v.column;
-    if (v.type == to.type) return to.type != kJetText || (v.column && v.size > 0 && v.size <= to.size);
+    if (v.type == to.type && to.type == kJetText) return v.column && v.size > 0 && v.size <= to.size;
+    if (v.type == to.type && (to.type == kJetMemo || to.type == kJetDouble || to.type == kJetBoolean)) return true;
+    if (v.type == to.type) return v.stored;
     switch (to.type) {
     case kJetMemo: return v.type == kJetText;
     case kJetDouble: return v.type >= kJetBoolean && v.type <= kJetSingle;
-    case kJetLong: return v.type >= kJetBoolean && v.type <= kJetInteger;
-    case kJetInteger: return v.type == kJetBoolean || v.type == kJetByte;
+    case kJetLong: return v.stored && v.type >= kJetBoolean && v.type <= kJetInteger;
+    case kJetInteger: return v.stored && (v.type == kJetBoolean || v.type == kJetByte);
     default: return false;
     }
 }

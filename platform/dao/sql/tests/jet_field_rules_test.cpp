@@ -26,7 +26,41 @@ constexpr const char* kTables =
     "INSERT INTO Fonte VALUES (10, 'curto', '5'), (11, 'longo demais', '6'), (12, 'ok', 'abc'),"
     " (13, 'ok', '3000000000'), (14, 'fim', '7');"
     "CREATE TABLE Moeda (Codigo LONG, C CURRENCY);"
-    "INSERT INTO Moeda VALUES (1, 100000000000);";
+    "INSERT INTO Moeda VALUES (1, 100000000000);"
+    "CREATE TABLE Numeros (Codigo LONG, B BYTE, I SHORT, L LONG, S SINGLE, D DATETIME);";
+
+// The first column of each row of `sql` on the file, read through a stock SQLite connection.
+std::vector<std::string> SqliteRows(const std::filesystem::path& path, const std::string& sql) {
+    std::vector<std::string> out;
+    sqlite3* raw = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        out.emplace_back(text ? text : "");
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+    return out;
+}
+
+// The range a field of the declared type keeps, as SQL ("" for a type without one here).
+std::string RangeOf(const std::string& declared) {
+    if (declared == "BYTE") return "BETWEEN 0 AND 255";
+    if (declared == "SHORT") return "BETWEEN -32768 AND 32767";
+    if (declared == "LONG") return "BETWEEN -2147483648 AND 2147483647";
+    if (declared == "SINGLE") return "BETWEEN -3.4028234663852886e38 AND 3.4028234663852886e38";
+    if (declared == "DATETIME") return "BETWEEN -657434 AND 2958465";
+    return "";
+}
+
+// A statement that may write a number past its field's range.
+struct RangeCase {
+    const char* sql;
+    long number;  // under dbFailOnError; 0 when every row fits
+    long rows;    // rows written without dbFailOnError
+};
 
 class FieldRules : public ::testing::Test {
 protected:
@@ -131,12 +165,7 @@ TEST_F(FieldRules, ValuesThatFitAreConvertedAsTheFieldStoresThem) {
 // A currency field holds at most 225.179.981.368,5248 either way. An amount a statement computes
 // keeps that range as a literal does: refused whole under dbFailOnError, its row skipped without.
 TEST_F(FieldRules, ACurrencyComputedPastItsRangeIsRefusedAsALiteralIs) {
-    struct Case {
-        const char* sql;
-        long number;  // under dbFailOnError; 0 when it is written
-        long rows;    // rows written without dbFailOnError
-    };
-    const Case cases[] = {
+    const RangeCase cases[] = {
         {"UPDATE Moeda SET C = 300000000000", 3349, 0},
         {"UPDATE Moeda SET C = C * 1000000", 3349, 0},
         {"UPDATE Moeda SET C = C + C + C", 3349, 0},
@@ -155,7 +184,7 @@ TEST_F(FieldRules, ACurrencyComputedPastItsRangeIsRefusedAsALiteralIs) {
         for (; !rs.Eof(); rs.MoveNext()) out.push_back(rs(0).GetValue().ToText() + "|" + rs(1).GetValue().ToText());
         return out;
     };
-    for (const Case& c : cases) {
+    for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.sql);
         for (const int options : {dbFailOnError, 0}) {
             const auto before = amounts();
@@ -185,6 +214,91 @@ TEST_F(FieldRules, AQueryCopyOfACurrencyComputedPastItsRangeWritesNothing) {
     EXPECT_EQ(Run("SELECT Codigo, C * 2 AS X INTO Dobro FROM Moeda", dbFailOnError), 0);
     Recordset dobro = db.OpenRecordset("SELECT X FROM Dobro");
     EXPECT_EQ(dobro(0).GetValue().ToText(), "200000000000");
+}
+
+// Byte, Integer, Long, Single and Date fields keep their range against a number a statement
+// computes, as Currency does: every kind of writing statement, a value of the field's own type
+// past its range. Row 1 breaks the range, row 2 fits; without dbFailOnError row 1 is skipped.
+TEST_F(FieldRules, ANumberComputedPastItsFieldsRangeIsRefusedNeverWrapped) {
+    db.CreateQueryDef("Dobro", "SELECT Codigo, L * 2 AS X FROM Numeros");
+    const RangeCase cases[] = {
+        {"UPDATE Numeros SET L = L * 2", 3349, 1},
+        {"UPDATE Numeros SET I = I + I", 3349, 1},
+        {"UPDATE Numeros SET B = B + B", 3349, 1},
+        {"UPDATE Numeros SET S = S * 10", 3349, 1},
+        {"UPDATE Numeros SET D = D + D", 3349, 1},
+        {"UPDATE Numeros SET L = -L - L", 3349, 1},
+        {"UPDATE Numeros SET I = Nz(I, 0) * 2", 3349, 1},
+        {"INSERT INTO Numeros (Codigo, L) SELECT Codigo + 10, L * 2 FROM Numeros", 3349, 1},
+        {"INSERT INTO Numeros (Codigo, I) SELECT Codigo + 10, I + I FROM Numeros", 3349, 1},
+        {"INSERT INTO Numeros (Codigo, B) SELECT Codigo + 10, B + B FROM Numeros", 3349, 1},
+        {"INSERT INTO Numeros (Codigo, L) SELECT Codigo + 10, I * I * I FROM Numeros", 3349, 1},
+        {"INSERT INTO Numeros (Codigo, L) SELECT Codigo + 10, X FROM Dobro", 3349, 1},
+        {"INSERT INTO Numeros (Codigo, I) SELECT 20, Sum(I) + Sum(I) FROM Numeros", 3349, 0},
+        {"INSERT INTO Numeros (Codigo, L) SELECT 20, Sum(L) + Sum(L) FROM Numeros", 3349, 0},
+        {"INSERT INTO Numeros (Codigo, L) VALUES (20, 2147483647 + 1)", 3349, 0},
+        {"INSERT INTO Numeros (Codigo, I) VALUES (20, CInt(30000) + CInt(30000))", 3349, 0},
+        {"SELECT Codigo, L * 2 AS X INTO Copia FROM Numeros", 3349, 1},
+        {"SELECT Codigo, I + I AS X INTO Copia FROM Numeros", 3349, 1},
+        {"SELECT Codigo, B + B AS X INTO Copia FROM Numeros", 3349, 1},
+        {"SELECT Sum(I) + Sum(I) AS X INTO Copia FROM Numeros", 3349, 0},
+        {"INSERT INTO Numeros IN 'C:\\LOJA\\Outra.mdb' (Codigo, L) SELECT Codigo, L * 2 FROM Numeros", 3349, 1},
+        {"UPDATE Numeros SET L = L \\ 2, I = I - 1, B = B - 100", 0, 2},
+        {"INSERT INTO Numeros (Codigo, L) SELECT Codigo + 10, I + I FROM Numeros", 0, 2},
+    };
+    const std::string rows = "DELETE FROM Numeros;"
+                             "INSERT INTO Numeros VALUES (1, 200, 30000, 2000000000, 3e38, 2000000),"
+                             " (2, 101, 2, 3, 4, 36000);";
+    // The values of Numeros and Copia in both files that leave their fields' ranges, as a stock
+    // SQLite connection reads the files.
+    const auto outOfRange = [&] {
+        long count = 0;
+        for (const char* file : {"Loja.mdb", "Outra.mdb"}) {
+            const auto path = root.DriveC() / "LOJA" / file;
+            for (const std::string& column : SqliteRows(path, "SELECT m.name || '.' || c.name || '.' || c.type FROM "
+                                                              "sqlite_master m, pragma_table_info(m.name) c WHERE "
+                                                              "m.name IN ('Numeros', 'Copia')")) {
+                const auto dot = column.find('.'), last = column.rfind('.');
+                const std::string range = RangeOf(column.substr(last + 1));
+                if (range.empty()) continue;
+                const std::string sql = "SELECT count(*) FROM " + column.substr(0, dot) + " WHERE " +
+                                        column.substr(dot + 1, last - dot - 1) + " NOT " + range;
+                count += std::stol(SqliteRows(path, sql).at(0));
+            }
+        }
+        return count;
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.sql);
+        for (const int options : {dbFailOnError, 0}) {
+            Run("DROP TABLE Copia", 0);  // 3376 when there is none yet
+            db.Close();
+            Write("Loja.mdb", rows);
+            Write("Outra.mdb", rows);
+            db = engine.OpenDatabase("C:\\LOJA\\Loja.mdb");
+            EXPECT_EQ(Run(c.sql, options), options == dbFailOnError ? c.number : 0) << options;
+            EXPECT_EQ(outOfRange(), 0) << options;
+            if (options == 0) {
+                EXPECT_EQ(db.RecordsAffected(), c.rows);
+            }
+        }
+    }
+    // Read by a query, a number computed past its type's range is the number it is: never
+    // wrapped to the type, never Null.
+    const std::pair<const char*, const char*> reads[] = {
+        {"SELECT I + I FROM Numeros WHERE Codigo = 1", "60000"},
+        {"SELECT B + B FROM Numeros WHERE Codigo = 1", "400"},
+        {"SELECT L * 2 FROM Numeros WHERE Codigo = 1", "4000000000"},
+        {"SELECT Sum(I) + Sum(I) FROM Numeros", "60004"},
+        {"SELECT Sum(I) FROM Numeros", "30002"},
+        {"SELECT I - 1 FROM Numeros WHERE Codigo = 1", "29999"},
+    };
+    for (const auto& [sql, read] : reads) {
+        for (const int type : {dbOpenSnapshot, dbOpenForwardOnly}) {
+            Recordset rs = db.OpenRecordset(sql, type);
+            EXPECT_EQ(rs(0).GetValue().ToText(), read) << sql;
+        }
+    }
 }
 
 }  // namespace
