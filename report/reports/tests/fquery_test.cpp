@@ -1013,6 +1013,50 @@ TEST_F(FQueryTest, TheOrButtonAddsWhatTheAndButtonRefusesAndTheRunRefusesIt) {
     }
 }
 
+// The Or button's non-date after a condition that the first rows meet: the run query opens and
+// its first row reads, and the text the criterion cannot convert is met in a later row, on the
+// first page or while a later page is read. Either way the criterion's message, no report in
+// ERRO.TXT, the preview gone, the data set open, and the program goes on.
+TEST_F(FQueryTest, ACriterionThatFailsInALaterRowTakesTheCriterionMessage) {
+    struct Row {
+        const char* what;
+        const char* op;
+        const char* number;   // the sales before the failing row meet this condition
+    };
+    const std::vector<Row> rows = {
+        {"the second row", "=", "1"},
+        {"a row of a later page", "<=", "90"},
+    };
+    ASSERT_GT(CountOf("F:\\LOJA01\\Produto.MDB", "SELECT Count(*) FROM Venda WHERE [Número Venda] > 90"), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FQuery& q = OpenBuilderByKeys();
+        Activate(q);
+        ConditionByKeys(q, "[Venda].[Número Venda]", row.op, row.number, true);
+        ConditionByKeys(q, "[Venda].[Data Venda]", "=", "ontem", false);
+        EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+        QTest::mouseClick(q.RunQueryButton().Widget(), Qt::LeftButton);
+        for (int wait = 0; wait < 500 && boxes_.shown.empty(); ++wait) {
+            QApplication::processEvents();
+            QTest::qWait(10);
+        }
+        EXPECT_FALSE(q.IsLoaded());
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_TRUE(boxes_.shown[0].text.starts_with("Ocorreu um Erro na montagem do Critério:\rTipos de dados misturados !!!"))
+            << boxes_.shown[0].text;
+        EXPECT_EQ(boxes_.shown[0].title, "Mensagem");
+        EXPECT_EQ(ErrorLog(), "");
+        EXPECT_FALSE(forms::App().EndRequested());
+        EXPECT_TRUE(BancoProdutoLoja.IsOpen());
+        EXPECT_TRUE(BancoBD2Loja.IsOpen());
+        EXPECT_EQ(Preview(), nullptr);
+        ASSERT_TRUE(window_->IsLoaded());
+        EXPECT_FALSE(window_->BtnFim().Visible());
+        EXPECT_TRUE(window_->BtnVerificar().Visible());
+        StartAgain();
+    }
+}
+
 // A date typed in the short-date form, with or without a time, reaches the criterion as typed; a
 // date typed with dots or dashes is written so that the run reads the day the builder read.
 // Either way the report is narrowed to the sales the user means.
