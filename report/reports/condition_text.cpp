@@ -101,9 +101,9 @@ std::optional<std::string> NumberOf(std::string_view value) {
     return std::nullopt;
 }
 
-// Whether a date text is written in the short-date form, day, month and year each a run of digits
-// between '/' ("2/3/2000", "02/03/00"), with or without a time after a blank: the form the query's
-// CDate reads as the builder does, so it may go in as typed.
+// Whether a date text is written in the short-date form, day, month and (when it has one) year
+// each a run of digits between '/' ("2/3/2000", "02/03/00", "25/12"), with or without a time after
+// a blank: the form the query's CDate reads as the builder does, so it may go in as typed.
 bool InShortDateForm(std::string_view value) {
     std::string_view date = value;
     while (!date.empty() && date.front() == ' ') date.remove_prefix(1);
@@ -113,9 +113,16 @@ bool InShortDateForm(std::string_view value) {
         const std::size_t digits = DigitRun(date, at);
         if (digits == 0) return false;
         at += digits;
+        if (part == 1 && at == date.size()) return true;  // day and month alone
         if (part < 2 && (at >= date.size() || date[at++] != '/')) return false;
     }
     return at == date.size();
+}
+
+// Whether a date text names its year: a text without one ("25/12", "1.3") is read in the year of
+// the day it is read on, so it reads differently in two years.
+bool HasYear(std::string_view value) {
+    return win::ParseDateText(value, 2000) == win::ParseDateText(value, 2001);
 }
 
 // Whether a date value holds a time, which the Format road of a condition would drop.
@@ -125,10 +132,14 @@ bool HasTime(std::string_view value) {
 
 // A date value as the query is to read it: as typed when it is in the short-date form, else
 // written so that the query reads the day and time the builder read whatever separators were
-// typed ("d/m/yyyy", or "dd/mm/yyyy hh:nn:ss" when it holds a time). Not a date: as typed.
+// typed ("d/m/yyyy", or "dd/mm/yyyy hh:nn:ss" when it holds a time). A date typed without its year
+// stays without one ("d/m", "d/m hh:nn:ss"), so that a saved criterion is read in the year of the
+// day its report runs, as the user typed it. Not a date: as typed.
 std::string DateLiteral(std::string_view value) {
     if (!win::IsDateText(value) || InShortDateForm(value)) return std::string(value);
-    return win::FormatDate(win::CDateText(value), HasTime(value) ? "dd/mm/yyyy hh:nn:ss" : "d/m/yyyy");
+    const bool time = HasTime(value);
+    if (!HasYear(value)) return win::FormatDate(win::CDateText(value), time ? "d/m hh:nn:ss" : "d/m");
+    return win::FormatDate(win::CDateText(value), time ? "dd/mm/yyyy hh:nn:ss" : "d/m/yyyy");
 }
 
 }  // namespace

@@ -45,9 +45,10 @@ std::optional<std::string> ConditionRefusal(FieldKind kind, std::string_view val
 // One condition, F being the field ([table].[field]), O the operator and V the value:
 //   text:  F O 'V'        Like: F Like '*V*'     (V upper-cased, its quotes doubled)
 //   date:  F O CDate(Format("V","D/M/YYYY")), or F O CDate("V") when V is a date with a time;
-//          V as typed in the short-date form ("2/3/2000", "02/03/2000 10:00"), a date typed
-//          otherwise written "d/m/yyyy" ("dd/mm/yyyy hh:nn:ss"), any other text as typed with
-//          its double quotes doubled
+//          V as typed in the short-date form ("2/3/2000", "02/03/2000 10:00", "25/12"), a date
+//          typed otherwise written "d/m/yyyy" ("dd/mm/yyyy hh:nn:ss"), or "d/m" ("d/m hh:nn:ss")
+//          when typed without a year, so that the run reads it in the year of its own day; any
+//          other text as typed with its double quotes doubled
 //   other: F O V          (a number loses its grouping and its decimal comma becomes a point;
 //                          a blank value is left out; anything else stays as typed)
 std::string ConditionText(FieldKind kind, std::string_view field, std::string_view op, std::string_view value);

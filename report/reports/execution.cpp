@@ -100,12 +100,13 @@ std::string CriterionErrorLine(long number) {
     }
 }
 
-// A value the report cannot show, met while its pages are laid out (a number outside the calendar
-// under a date format): the report and its files are sound, its data is not, and the user reads
-// which value it is, whether the first page or a later one met it. Any other fault of the report
-// control at a run (its report file missing or unreadable, a line of it wrong, its data file) is
-// the installation's, and takes the common error path.
-bool IsValueFault(long number) { return number == controls::report::err::DateOutOfRange; }
+// A conversion the engine could not make in a row of a run's query: with a criterion merged in,
+// the criterion met a value it cannot compare (a text the Or button took for a date), whichever
+// row of the report it was.
+bool IsConversionFault(long number) {
+    return number == win::err::TypeMismatch || number == dao::jet::CriteriaTypeMismatch ||
+           number == dao::jet::ExpressionSyntax;
+}
 
 // The close of a trap here: the data-folder set after the report and, for the run's own traps,
 // the end of the program. A store whose folder is gone (renamed, or its share lost, while the
@@ -378,12 +379,32 @@ void Inicio::EnterPreviewState() {
     TbRelatorios().SetFocus();
 }
 
-// The report control met a value it cannot show on the first page. The user reads the control's
-// description; the databases stay open and the window goes back to the report selection, as the
-// end of a preview leaves it, and as the control's own message leaves it for a later page.
-void Inicio::ShowReportFault(const win::RuntimeError& error) {
-    ShowOutsideFailure(error.Description());
+// A fault in the data a report shows, met by the report control while it read or paged the rows
+// of the run `runRoutine_` started, on the first page or a later one (a value its format cannot
+// show, a sum over a text, a currency beyond its range, a row the engine could not convert): the
+// report cannot be shown as it stands, though the program, its files and its databases are sound.
+// In a run with a criterion a conversion the engine could not make is the criterion's, and takes
+// the criterion message; any other is reported by the common routine under "Relato" and the run's
+// routine. Either way the preview is gone (the control withdrew it), the window goes back to the
+// report selection with its databases open, and the program goes on. False for any other fault.
+bool Inicio::ReportDataFault(const win::RuntimeError& error) {
+    namespace rc = controls::report;
+    if (!rc::err::IsDataFault(error.Number())) return false;
+    const rc::EngineCause cause = rc::EngineCauseOf(error.Description());
+    if (runWithCriterion_ && error.Number() == rc::err::DataReadFailed && IsConversionFault(cause.number)) {
+        ShowCriterionError(win::RuntimeError(cause.number, cause.description));
+    } else {
+        ReportError(error, "Relato", runRoutine_);
+    }
     if (BtnFim().Visible()) BtnFim_Click();
+    return true;
+}
+
+// A fault the report control met after its preview opened: a fault of the data as at the start of
+// the run, any other (printing from the preview) said in a message, the preview as the control
+// left it.
+void Inicio::ShowPreviewFault(const win::RuntimeError& error) {
+    if (!ReportDataFault(error)) ShowOutsideFailure(error.Description());
 }
 
 void Inicio::ShowCriterionError(const win::RuntimeError& error) {
@@ -399,6 +420,8 @@ void Inicio::ImpRelatorio() {
             forms::App().SetMousePointer(forms::pointer::Hourglass);
             if (!WriteRunQuery(TextoCriterio)) return;
             SetReportFile(true);
+            runRoutine_ = "BtnImprimir";
+            runWithCriterion_ = !TextoCriterio.empty();
             EnterPreviewState();
             com::PutProperty(report1_.Get(), kAction, Variant::I2(1));
             com::CallMethod(report1_.Get(), kZoom, {Variant::I2(80)});
@@ -409,9 +432,7 @@ void Inicio::ImpRelatorio() {
             forms::App().SetMousePointer(forms::pointer::Default);
             if (!CriterionErrorLine(error.Number()).empty()) {
                 ShowCriterionError(error);
-            } else if (IsValueFault(error.Number())) {
-                ShowReportFault(error);
-            } else {
+            } else if (!ReportDataFault(error)) {
                 ReportAndClose(error, "Relato", "BtnImprimir", RunTrapClose(*this, true));
             }
         });
@@ -420,8 +441,15 @@ void Inicio::ImpRelatorio() {
 // A report still being paged reads the store's file, which a run writes (its tables and run query)
 // and the consolidation too: the run waits for the paging first, as it waited for the whole report
 // before the preview showed its first page ahead, so that its writes never meet the read's lock.
+// A fault that paging meets now ends the preview it belongs to (ReportDataFault), not the run about
+// to start: the criterion chosen for that run stays.
 void Inicio::FinishReportPaging() {
-    if (report1_) report1_->Printer().FinishPaging();
+    if (!report1_) return;
+    const std::string texto = TextoCriterio;
+    const std::string nome = NomeCriterio;
+    report1_->Printer().FinishPaging();
+    TextoCriterio = texto;
+    NomeCriterio = nome;
 }
 
 // The preview without criterion: the report's own query, unfiltered, as the run query.
@@ -432,17 +460,15 @@ void Inicio::BtnVerificar_Click() {
             FinishReportPaging();
             if (!PrintRights() || !WriteRunQuery({})) return;
             SetReportFile(false);
+            runRoutine_ = "BtnVerificar";
+            runWithCriterion_ = false;
             EnterPreviewState();
             com::CallMethod(report1_.Get(), kPrintReport);
             emVisualizacao_ = std::string("S");
         },
         [this](const win::RuntimeError& error) {
             forms::App().SetMousePointer(forms::pointer::Default);
-            if (IsValueFault(error.Number())) {
-                ShowReportFault(error);
-            } else {
-                ReportAndClose(error, "Relato", "BtnVerificar", RunTrapClose(*this, true));
-            }
+            if (!ReportDataFault(error)) ReportAndClose(error, "Relato", "BtnVerificar", RunTrapClose(*this, true));
         });
 }
 

@@ -91,9 +91,9 @@ Inicio::Inicio() : Inicio(controls::report::ReportPrinter::DefaultHooks()) {}
 Inicio::Inicio(controls::report::ReportHooks reportHooks)
     : forms::Window("Inicio"), reportHooks_(std::move(reportHooks)) {
     // A fault the report control meets after its preview opened reaches the user as the program's
-    // own messages do.
+    // own messages do, a fault of the report's data as at the start of its run.
     if (!reportHooks_.showError) {
-        reportHooks_.showError = [](const std::string& description, auto*) { ShowOutsideFailure(description); };
+        reportHooks_.showError = [this](const win::RuntimeError& error, auto*) { ShowPreviewFault(error); };
     }
 }
 

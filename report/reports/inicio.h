@@ -170,7 +170,8 @@ private:
     bool WriteRunQuery(const std::string& criterion);
     void SetReportFile(bool withCriterion);
     void ShowCriterionError(const win::RuntimeError& error);
-    void ShowReportFault(const win::RuntimeError& error);
+    bool ReportDataFault(const win::RuntimeError& error);
+    void ShowPreviewFault(const win::RuntimeError& error);
     void FinishReportPaging();
 
     controls::report::ReportHooks reportHooks_;
@@ -204,6 +205,10 @@ private:
     std::string assuntoPreparo_;
     std::string sqlMontado_;
     std::string nomeConsultaRelatorio_;
+    // The routine that started the report the control shows (or is starting), and whether with a
+    // criterion: a fault its paging meets later is reported under them.
+    std::string runRoutine_ = "BtnImprimir";
+    bool runWithCriterion_ = false;
 };
 
 // The catalogue queries by the user's level (an administrator when Nivel is "A").

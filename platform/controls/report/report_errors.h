@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/win/error.h"
 
@@ -41,7 +42,23 @@ inline constexpr long DateOutOfRange = 20524;      // a value a date format cann
 // True for the control's own numbers: the report file, the data it shows or the printer failed,
 // not the program that started it.
 constexpr bool IsReportError(long number) { return number >= 20500 && number <= 20599; }
+
+// True for the faults of the values a report reads and pages (20520 to 20529): a value its format
+// cannot show, a sum over a text, a row the engine could not read or convert. Whichever page
+// meets one, the report cannot be shown as it stands, though the program and its files are sound.
+constexpr bool IsDataFault(long number) { return number >= 20520 && number <= 20529; }
 }  // namespace err
+
+// The database engine's error under one of the control's own: DataReadFailed's description ends
+// with it, "... (engine error 13: Type mismatch)", as that text and the control's number are all a
+// caller across the dispatch boundary receives. The caller tells by it a value the criterion it
+// merged could not convert from a damaged file.
+struct EngineCause {
+    long number = 0;  // 0 when the description names no engine error
+    std::string description;
+};
+std::string WithEngineCause(const std::string& what, const win::RuntimeError& cause);
+EngineCause EngineCauseOf(std::string_view description);
 
 // The source every error of the control carries.
 inline constexpr const char* kErrorSource = "ReportPrinter";

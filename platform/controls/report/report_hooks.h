@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/controls/report/row_source.h"
+#include "platform/win/error.h"
 
 class QPrinter;
 class QWidget;
@@ -24,8 +25,9 @@ struct ReportHooks {
     // The print dialog of the preview, over `parent`: lets the user choose the printer or
     // file; false when the user cancels.
     std::function<bool(QPrinter& printer, QWidget* parent)> printDialog;
-    // Tells the user of a fault met after the preview opened (printing from it, or its paging).
-    std::function<void(const std::string& description, QWidget* parent)> showError;
+    // Tells the user of a fault met after the preview opened (printing from it, or its paging);
+    // the control has closed the preview first when its paging failed.
+    std::function<void(const win::RuntimeError& error, QWidget* parent)> showError;
 };
 
 }  // namespace controls::report

@@ -56,28 +56,39 @@ bool TakesNoRoom(char32_t c) {
 
 }  // namespace
 
-std::size_t ShownBytes(std::string_view text, double width, double pointSize) {
+void AppendShown(std::string& out, std::string_view text, double width, double pointSize) {
     const auto kept = static_cast<std::size_t>(std::max(0.0, width) / (kNarrowestEm * pointSize)) + 2;
-    if (text.size() <= kept) return text.size();
+    if (text.size() <= kept) {
+        out.append(text);
+        return;
+    }
     std::size_t taking = 0;  // characters that take room, so far
     int riding = 0;           // characters after the last of them that take none
+    std::size_t from = 0;     // the start of what is still to be copied
     for (std::size_t at = 0; at < text.size();) {
         const auto [c, length] = CodePointAt(text, at);
         if (TakesNoRoom(c)) {
-            if (++riding > kMostRidingAlong) return at;
+            if (++riding > kMostRidingAlong) {
+                // Left out: it would show nothing more than those before it; the text goes on.
+                out.append(text.substr(from, at - from));
+                from = at + length;
+            }
         } else {
-            if (++taking > kept) return at;
+            if (++taking > kept) {
+                out.append(text.substr(from, at - from));
+                out.append(kEllipsis);
+                return;
+            }
             riding = 0;
         }
         at += length;
     }
-    return text.size();
+    out.append(text.substr(from));
 }
 
 std::string ShownText(std::string_view text, double width, double pointSize) {
-    const std::size_t bytes = ShownBytes(text, width, pointSize);
-    std::string shown(text.substr(0, bytes));
-    if (bytes < text.size()) shown += kEllipsis;
+    std::string shown;
+    AppendShown(shown, text, width, pointSize);
     return shown;
 }
 
@@ -565,15 +576,17 @@ void ReportData::Append(const CellValue& value, std::size_t column) {
         slots_.push_back(std::bit_cast<std::uint64_t>(value.number));
         return;
     }
-    slots_.push_back(texts_.size());
-    const std::size_t kept = column < boxes_.size()
-                                 ? ShownBytes(value.text, boxes_[column].width, boxes_[column].pointSize)
-                                 : value.text.size();
-    const std::string_view ellipsis = kept < value.text.size() ? kEllipsis : std::string_view();
-    const auto length = static_cast<std::uint32_t>(kept + ellipsis.size());
+    const std::size_t at = texts_.size();
+    slots_.push_back(at);
+    std::uint32_t length = 0;
     texts_.append(reinterpret_cast<const char*>(&length), sizeof length);
-    texts_.append(value.text, 0, kept);
-    texts_.append(ellipsis);
+    if (column < boxes_.size()) {
+        AppendShown(texts_, value.text, boxes_[column].width, boxes_[column].pointSize);
+    } else {
+        texts_.append(value.text);
+    }
+    length = static_cast<std::uint32_t>(texts_.size() - at - sizeof length);
+    std::memcpy(texts_.data() + at, &length, sizeof length);
 }
 
 double ReportData::Number(std::size_t row, std::size_t column) const {

@@ -73,12 +73,14 @@ QFont ReportFont(double pointSize, bool bold);
 // about twice that at any resolution, kerned or joined with its neighbours), and two more are
 // kept, so the beginning kept is wider than the box and cutting it with "…" to the box gives what
 // cutting the whole text gives on any device. Characters that take no room (combining marks,
-// format and control characters, line separators) ride along with the one before them, at most
-// kMostRidingAlong of them in a row. A text of no more bytes than the characters a box keeps is
-// kept whole, so the bytes kept grow with the width, not with the text.
+// format and control characters, line separators) ride along with the one before them; past
+// kMostRidingAlong of them in a row the others of that run are left out (they add nothing to what
+// the box shows) and the text goes on after them, so a run of them never cuts what follows. A
+// text of no more bytes than the characters a box keeps is kept whole, so the bytes kept grow with
+// the width, not with the text.
 std::string ShownText(std::string_view text, double width, double pointSize);
-// How many of `text`'s bytes ShownText keeps before its "…"; text.size() when it keeps the whole.
-std::size_t ShownBytes(std::string_view text, double width, double pointSize);
+// The same, appended to `out`.
+void AppendShown(std::string& out, std::string_view text, double width, double pointSize);
 inline constexpr double kNarrowestEm = 0.05;
 inline constexpr int kMostRidingAlong = 8;
 inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // "…"

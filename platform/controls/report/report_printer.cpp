@@ -105,8 +105,8 @@ ReportPrinter::ReportPrinter(Hooks hooks) : hooks_(std::move(hooks)) {
     if (!hooks_.printer) hooks_.printer = [] { return PrinterFor(QPrinterInfo::defaultPrinter()); };
     if (!hooks_.printDialog) hooks_.printDialog = ShowPrintDialog;
     if (!hooks_.showError) {
-        hooks_.showError = [](const std::string& description, QWidget* parent) {
-            QMessageBox::warning(parent, QStringLiteral("Mensagem"), QString::fromStdString(description));
+        hooks_.showError = [](const win::RuntimeError& error, QWidget* parent) {
+            QMessageBox::warning(parent, QStringLiteral("Mensagem"), QString::fromStdString(error.Description()));
         };
     }
 }
@@ -292,7 +292,7 @@ void ReportPrinter::FinishPaging() {
     } catch (const win::RuntimeError& e) {
         // The report cannot be built after all: the first page shown is withdrawn.
         if (preview_) preview_->hide();
-        hooks_.showError(e.Description(), nullptr);
+        hooks_.showError(e, nullptr);
     }
 }
 
@@ -320,7 +320,7 @@ void ReportPrinter::OpenPreview(std::shared_ptr<const PagedReport> report) {
         try {
             PrintFromPreview(*preview_->Report());
         } catch (const win::RuntimeError& e) {
-            hooks_.showError(e.Description(), preview_.get());
+            hooks_.showError(e, preview_.get());
         }
     });
     preview_->SetCompletion([this] { FinishPaging(); }, [this] { StopPaging(); });

@@ -99,9 +99,7 @@ const LatinAdvances& AdvancesOf(const QFont& font, QPaintDevice* device) {
 QString Shown(const PageText& text, qreal width, const QFont& font, const LatinAdvances& advances,
               QPaintDevice* device) {
     if (text.flags & Qt::TextWordWrap) return QString::fromStdString(text.text);
-    const std::size_t kept = ShownBytes(text.text, text.rect.width(), text.pointSize);
-    QString shown = QString::fromUtf8(text.text.data(), static_cast<qsizetype>(kept));
-    if (kept < text.text.size()) shown += QChar(0x2026);
+    const QString shown = QString::fromStdString(ShownText(text.text, text.rect.width(), text.pointSize));
     if (SurelyFits(shown, advances, width)) return shown;
     return QFontMetricsF(font, device).elidedText(shown, Qt::ElideRight, width);
 }

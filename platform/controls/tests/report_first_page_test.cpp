@@ -108,7 +108,7 @@ protected:
             printer.setOutputFileName(QString::fromStdString(Path("printed.pdf").string()));
             return true;
         };
-        hooks.showError = [this](const std::string& description, QWidget*) { errors_.push_back(description); };
+        hooks.showError = [this](const win::RuntimeError& error, QWidget*) { errors_.push_back(error.Description()); };
         control_ = std::make_unique<ReportPrinter>(std::move(hooks));
         control_->SetPassword("\nTORPAL");
         control_->SetDataFile(0, "F:\\LOJA01\\Produto.mdb");

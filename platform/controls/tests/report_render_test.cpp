@@ -236,7 +236,7 @@ TEST_F(ReportRenderTest, ABoxKeepsWhatItsWidthCanShow) {
         {Repeat("ção", 1000), 10, Repeat("ção", 8) + "ç…"},
         {Repeat("e\u0301", 1000), 10, Repeat("e\u0301", 25) + "…"},
         {Repeat("x\u200B", 1000), 10, Repeat("x\u200B", 25) + "…"},
-        {"a" + Repeat("\u0301", 20) + std::string(100, 'b'), 10, "a" + Repeat("\u0301", 8) + "…"},
+        {"a" + Repeat("\u0301", 20) + std::string(100, 'b'), 10, "a" + Repeat("\u0301", 8) + std::string(24, 'b') + "…"},
         {std::string(100, '\xFF'), 10, std::string(25, '\xFF') + "…"},
         {Repeat("漢", 100) + "\xE6\xBC", 10, Repeat("漢", 25) + "…"},
     };
@@ -244,7 +244,9 @@ TEST_F(ReportRenderTest, ABoxKeepsWhatItsWidthCanShow) {
         SCOPED_TRACE(row.kept);
         const std::string kept = ShownText(row.text, row.width, 8.5);
         EXPECT_EQ(kept, row.kept);
-        EXPECT_EQ(ShownBytes(row.text, row.width, 8.5), row.kept.ends_with("…") ? row.kept.size() - 3 : row.text.size());
+        std::string appended = "x";
+        AppendShown(appended, row.text, row.width, 8.5);
+        EXPECT_EQ(appended, "x" + row.kept);
         EXPECT_EQ(ShownText(kept, row.width, 8.5), kept);  // what a box keeps it keeps again
     }
 }
@@ -284,6 +286,33 @@ TEST_F(ReportRenderTest, WhatABoxKeepsIsCutAsTheWholeText) {
         }
     }
     EXPECT_GT(cut, 500);
+}
+
+// A run of characters that take no room (zero-width spaces and joiners, combining marks) never
+// cuts the text that follows it: a narrow cell draws the text after a long run exactly as it draws
+// it after a short one, on the preview's page as on the printer's.
+TEST_F(ReportRenderTest, ARunOfZeroWidthCharactersNeverCutsTheCell) {
+    const std::string file = "Source=Relato001\nColumn=Produto|Produto|12|L|\n";
+    const auto page = [&](const std::string& produto) {
+        MemoryTable table = SalesTable(1, 1);
+        table.rows[0][1] = CellValue::Text(produto);
+        return Build(file, table);
+    };
+    const struct {
+        const char* what;
+        std::string unit;
+    } rows[] = {{"zero-width space", "\u200B"}, {"zero-width joiner", "\u200D"}, {"combining acute", "\u0301"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const LaidOutReport few = page("Loja" + Repeat(row.unit, kMostRidingAlong) + "Centro Sul");
+        for (const int count : {40, 400}) {
+            SCOPED_TRACE(count);
+            const LaidOutReport many = page("Loja" + Repeat(row.unit, count) + "Centro Sul");
+            for (const double dpi : {96.0, 300.0}) {
+                EXPECT_EQ(PageImage(many, 0, 100, dpi), PageImage(few, 0, 100, dpi)) << dpi << " dpi";
+            }
+        }
+    }
 }
 
 }  // namespace

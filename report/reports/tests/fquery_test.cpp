@@ -22,6 +22,7 @@
 #include "platform/forms/hosted.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/services.h"
+#include "platform/forms/strings.h"
 #include "platform/win/clock.h"
 #include "report/reports/condition_text.h"
 #include "report/reports/tests/support/reports_fixture.h"
@@ -184,6 +185,14 @@ protected:
         forms::App().ResetForTests();
         boxes_.shown.clear();
         std::filesystem::remove("ERRO.TXT");
+    }
+
+    // The preview open on the run query, which holds the sales `where` selects, some of them.
+    void ExpectPreviewOf(const std::string& where) const {
+        ASSERT_NE(Preview(), nullptr);
+        const long expected = CountOf("F:\\LOJA01\\Produto.MDB", "SELECT Count(*) FROM Venda WHERE " + where);
+        EXPECT_GT(expected, 0) << where;
+        EXPECT_EQ(CountOf("F:\\LOJA01\\Produto.MDB", "SELECT Count(*) FROM Relato001"), expected) << TextoCriterio;
     }
 
     // Makes the grid row whose name is `nome` current.
@@ -1004,6 +1013,50 @@ TEST_F(FQueryTest, TheOrButtonAddsWhatTheAndButtonRefusesAndTheRunRefusesIt) {
     }
 }
 
+// The Or button's non-date after a condition that the first rows meet: the run query opens and
+// its first row reads, and the text the criterion cannot convert is met in a later row, on the
+// first page or while a later page is read. Either way the criterion's message, no report in
+// ERRO.TXT, the preview gone, the data set open, and the program goes on.
+TEST_F(FQueryTest, ACriterionThatFailsInALaterRowTakesTheCriterionMessage) {
+    struct Row {
+        const char* what;
+        const char* op;
+        const char* number;   // the sales before the failing row meet this condition
+    };
+    const std::vector<Row> rows = {
+        {"the second row", "=", "1"},
+        {"a row of a later page", "<=", "90"},
+    };
+    ASSERT_GT(CountOf("F:\\LOJA01\\Produto.MDB", "SELECT Count(*) FROM Venda WHERE [Número Venda] > 90"), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FQuery& q = OpenBuilderByKeys();
+        Activate(q);
+        ConditionByKeys(q, "[Venda].[Número Venda]", row.op, row.number, true);
+        ConditionByKeys(q, "[Venda].[Data Venda]", "=", "ontem", false);
+        EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+        QTest::mouseClick(q.RunQueryButton().Widget(), Qt::LeftButton);
+        for (int wait = 0; wait < 500 && boxes_.shown.empty(); ++wait) {
+            QApplication::processEvents();
+            QTest::qWait(10);
+        }
+        EXPECT_FALSE(q.IsLoaded());
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_TRUE(boxes_.shown[0].text.starts_with("Ocorreu um Erro na montagem do Critério:\rTipos de dados misturados !!!"))
+            << boxes_.shown[0].text;
+        EXPECT_EQ(boxes_.shown[0].title, "Mensagem");
+        EXPECT_EQ(ErrorLog(), "");
+        EXPECT_FALSE(forms::App().EndRequested());
+        EXPECT_TRUE(BancoProdutoLoja.IsOpen());
+        EXPECT_TRUE(BancoBD2Loja.IsOpen());
+        EXPECT_EQ(Preview(), nullptr);
+        ASSERT_TRUE(window_->IsLoaded());
+        EXPECT_FALSE(window_->BtnFim().Visible());
+        EXPECT_TRUE(window_->BtnVerificar().Visible());
+        StartAgain();
+    }
+}
+
 // A date typed in the short-date form, with or without a time, reaches the criterion as typed; a
 // date typed with dots or dashes is written so that the run reads the day the builder read.
 // Either way the report is narrowed to the sales the user means.
@@ -1031,10 +1084,62 @@ TEST_F(FQueryTest, ADateInTheShortDateFormGoesInAsTyped) {
         QTest::mouseClick(q.RunQueryButton().Widget(), Qt::LeftButton);
         QApplication::processEvents();
         EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
-        ASSERT_NE(Preview(), nullptr);
-        const long expected = CountOf("F:\\LOJA01\\Produto.MDB", std::string("SELECT Count(*) FROM Venda WHERE ") + row.sales);
-        EXPECT_GT(expected, 0);
-        EXPECT_EQ(CountOf("F:\\LOJA01\\Produto.MDB", "SELECT Count(*) FROM Relato001"), expected) << TextoCriterio;
+        ExpectPreviewOf(row.sales);
+        StartAgain();
+    }
+}
+
+// A date typed without its year is read in the year of the day the report runs: a criterion
+// composed and saved late in one year, taken again and run in the next, narrows the report to the
+// sales of the running year, whatever separators were typed.
+TEST_F(FQueryTest, ADateWithoutAYearIsReadOnTheDayTheReportRuns) {
+    struct Row {
+        const char* typed;
+        const char* op;
+        const char* condition;   // what the builder adds
+        const char* sales;       // the sales meant when the report runs in 2000, written by hand
+    };
+    const std::vector<Row> rows = {
+        {"2/3", "=", "[Venda].[Data Venda] = CDate(Format(\"2/3\",\"D/M/YYYY\"))", "[Data Venda] = #3/2/2000#"},
+        {"02.03", "=", "[Venda].[Data Venda] = CDate(Format(\"2/3\",\"D/M/YYYY\"))", "[Data Venda] = #3/2/2000#"},
+        {"2-3 10:00", "<", "[Venda].[Data Venda] < CDate(\"2/3 10:00:00\")", "[Data Venda] < #3/2/2000 10:00#"},
+    };
+    win::OffsetClock clock;
+    win::InstallClock(&clock);
+    const std::shared_ptr<void> restoreClock(nullptr, [](void*) { win::InstallClock(nullptr); });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        clock.Freeze({1999, 12, 20, 10, 0, 0});
+        FQuery& q = OpenBuilderByKeys();
+        Activate(q);
+        ConditionByKeys(q, "[Venda].[Data Venda]", row.op, row.typed, true);
+        EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+        EXPECT_EQ(q.cCriteria().Text(), row.condition);
+        QTest::mouseClick(q.CopySQLButton().Widget(), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_NE(q.ZmNome(), nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), q.ZmNome()->Widget());
+        const std::string nome = "sem ano " + std::to_string(&row - rows.data());
+        Type(nome);
+        QTest::mouseClick(q.BtnGravar().Widget(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+        StartAgain();
+        // The next year: the saved criterion taken by Enter on its row.
+        clock.Freeze({2000, 6, 15, 10, 0, 0});
+        FQuery& again = OpenBuilderByKeys();
+        Activate(again);
+        ASSERT_EQ(QApplication::focusWidget(), again.Table1().Widget());
+        int saved = 0;
+        while (saved < again.Table1().RowCount() && again.Table1().CellText(saved, 1) != forms::UCase(nome)) ++saved;
+        ASSERT_LT(saved, again.Table1().RowCount());
+        Press(Qt::Key_Home);
+        for (int i = 0; i < saved; ++i) Press(Qt::Key_Down);
+        Press(Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(again.IsLoaded());
+        EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+        ExpectPreviewOf(row.sales);
         StartAgain();
     }
 }

@@ -253,34 +253,80 @@ TEST_F(InicioKeysTest, PrintKeysWithoutAPrinterSayItAndThePreviewGoesOn) {
     }
 }
 
-// A value the report cannot show on its first page, started by Verificar or by Executar: the
-// control's message, the databases open, and the window back in the report selection; the same
-// report then previews once it can.
-TEST_F(InicioKeysTest, AValueTheReportCannotShowIsNamedAndTheProgramGoesOn) {
-    for (const Start start : {Start::Verificar, Start::Executar}) {
-        SCOPED_TRACE(start == Start::Verificar ? "by Verificar" : "by Executar");
+// A bad value in the report's data, met on the first page or while a later page is read, by
+// Verificar or by Executar: one handling whatever the page. The common error routine (its box and
+// its line in ERRO.TXT under "Relato" and the routine that started the report), the preview gone,
+// the window back in the report selection, the databases open, the program going on; the same
+// report then previews once its data is mended.
+TEST_F(InicioKeysTest, ABadValueInTheDataIsReportedWhateverThePageAndTheProgramGoesOn) {
+    struct Row {
+        const char* what;
+        Start start;
+        const char* spoil;
+        long number;
+        const char* rotina;
+    };
+    const Row rows[] = {
+        {"a date outside the calendar on the first page", Start::Verificar, "[Data Venda] = -700000", 20524,
+         "BtnVerificar"},
+        {"a date outside the calendar on the first page", Start::Executar, "[Data Venda] = -700000", 20524,
+         "BtnImprimir"},
+        {"a date outside the calendar on a later page", Start::Verificar,
+         "[Data Venda] = -700000 WHERE [Número Venda] = 100", 20524, "BtnVerificar"},
+        {"a date outside the calendar on a later page", Start::Executar,
+         "[Data Venda] = -700000 WHERE [Número Venda] = 100", 20524, "BtnImprimir"},
+        {"a currency beyond its range", Start::Verificar, "[Total Venda] = 1e300", 20521, "BtnVerificar"},
+        {"a currency beyond its range on a later page", Start::Executar,
+         "[Total Venda] = 1e300 WHERE [Número Venda] = 100", 20521, "BtnImprimir"},
+    };
+    ASSERT_GT(CountOf("F:\\LOJA01\\Produto.MDB", "SELECT Count(*) FROM Venda WHERE [Número Venda] > 100"), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.what) + (row.start == Start::Verificar ? " by Verificar" : " by Executar"));
+        std::filesystem::remove("ERRO.TXT");
+        SetSales("[Data Venda] = 40000, [Total Venda] = 400")();
         CountedInicio& window = OpenActive(kGerente);
         ClickFirstRow(window.TbRelatorios());
-        SetSales("[Data Venda] = -700000")();
-        StartReport(window, start);
-        ExpectOnlyTheMessage("not a date of the years 100 to 9999");
+        SetSales(row.spoil)();
+        StartReport(window, row.start);
+        // A later page is read after the preview showed the first one.
+        for (int wait = 0; wait < 500 && boxes_.shown.empty(); ++wait) {
+            QApplication::processEvents();
+            QTest::qWait(10);
+        }
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_TRUE(boxes_.shown[0].text.starts_with("Ocorreu um Erro de Sistema !")) << boxes_.shown[0].text;
+        EXPECT_NE(boxes_.shown[0].text.find("Número: " + std::to_string(row.number)), std::string::npos)
+            << boxes_.shown[0].text;
+        EXPECT_TRUE(boxes_.shown[0].text.ends_with(std::string("Tela     -> Relato\r\nRotina -> ") + row.rotina))
+            << boxes_.shown[0].text;
+        const std::string log = ErrorLog();
+        EXPECT_NE(log.find("Nro.: " + std::to_string(row.number) + " Tela -> Relato " + row.rotina + " "),
+                  std::string::npos)
+            << log;
+        EXPECT_FALSE(forms::App().EndRequested());
+        ASSERT_TRUE(window.IsLoaded());
+        EXPECT_TRUE(BancoProdutoLoja.IsOpen());
+        EXPECT_TRUE(BancoBD2Loja.IsOpen());
         EXPECT_EQ(Preview(), nullptr);
         EXPECT_FALSE(window.BtnFim().Visible());
         EXPECT_TRUE(window.BtnVerificar().Visible());
         EXPECT_TRUE(window.TbRelatorios().Visible());
         EXPECT_EQ(window.EmVisualizacao(), "N");
-        SetSales("[Data Venda] = 40000")();
+        // The program goes on: the data mended, the same report previews.
+        SetSales("[Data Venda] = 40000, [Total Venda] = 400")();
         boxes_.shown.clear();
         ClickButton(window.BtnVerificar());
         EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
         EXPECT_NE(Preview(), nullptr);
+        // Its later pages read, so that no read of the store is left for the next row's writes.
+        for (int wait = 0; wait < 500 && window.Report1().Printer().Paging(); ++wait) QTest::qWait(10);
+        EXPECT_EQ(ErrorLog(), log);
         window.Drop();
         boxes_.shown.clear();
     }
 }
 
-// A report file that is missing or cannot be read, or a data file whose rows cannot be read, at
-// Verificar or at a run: the common error routine (its box, then its line in ERRO.TXT under
+// A report file that is missing or cannot be read, at Verificar or at a run: the common error routine (its box, then its line in ERRO.TXT under
 // "Relato" and the routine), the data-folder databases closed, and the end of the program, in
 // this order, with nothing further on the way out.
 TEST_F(InicioKeysTest, AReportFileThatCannotBeReadIsReportedAndEndsTheProgram) {
@@ -307,8 +353,6 @@ TEST_F(InicioKeysTest, AReportFileThatCannotBeReadIsReportedAndEndsTheProgram) {
         {"no report file", Start::Executar, removeFile, restoreFile, 20501, "BtnImprimir"},
         {"a line that is no key", Start::Verificar, spoilFile, restoreFile, 20503, "BtnVerificar"},
         {"a line that is no key", Start::Executar, spoilFile, restoreFile, 20503, "BtnImprimir"},
-        {"a currency beyond its range", Start::Verificar, SetSales("[Total Venda] = 1e300"),
-         SetSales("[Total Venda] = 400"), 20521, "BtnVerificar"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.what) + (row.start == Start::Verificar ? " by Verificar" : " by Executar"));

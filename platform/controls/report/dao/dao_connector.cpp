@@ -50,8 +50,7 @@ public:
             records_.MoveNext();
             return true;
         } catch (const win::RuntimeError& e) {
-            Raise(err::DataReadFailed,
-                  "Reading the report's rows from '" + dataFile_ + "' failed: " + e.Description());
+            Raise(err::DataReadFailed, WithEngineCause("Reading the report's rows from '" + dataFile_ + "' failed", e));
         }
     }
 
@@ -111,8 +110,8 @@ std::unique_ptr<RowSource> OpenSource(const std::string& dataFile, const std::st
     } catch (const win::RuntimeError& e) {
         if (e.Source() == kErrorSource) throw;
         db.Close();
-        Raise(err::DataReadFailed, "The report's source '" + source + "' in data file '" + dataFile +
-                                       "' cannot be read: " + e.Description());
+        Raise(err::DataReadFailed,
+              WithEngineCause("The report's source '" + source + "' in data file '" + dataFile + "' cannot be read", e));
     }
 }
 
