@@ -510,5 +510,90 @@ TEST_F(ErrorGuardTest, NoHandlerEndsTheProgramWithTheDataSetClosed) {
     }
 }
 
+
+// A user the chosen store's Usuario does not list (or a store whose Usuario is empty) has no
+// current row there: the catalogue's load reports it under "Relato" / "Form_Load", closes the
+// data-folder set and goes back to the log-in, having granted nothing; the program goes on.
+TEST_F(ErrorGuardTest, AUserMissingFromTheStoreGoesBackToTheLogIn) {
+    LogIn();   // the chain's upgrade, once
+    const std::string store = PastaDados;
+    StartOver();
+    const std::filesystem::path bd2File = win::HostPath(store + "\\Bd2.MDB");
+    const std::filesystem::path kept = bd2File.string() + ".kept";
+    std::filesystem::copy_file(bd2File, kept);
+    struct Row {
+        const char* password;
+        const char* removed;   // the rows of the store's Usuario deleted
+    };
+    const Row rows[] = {
+        {"1234", "CodUsuario = 2"},    // CAIXA
+        {"admin", "CodUsuario = 1"},   // GERENTE
+        {"1234", "True"},              // an empty Usuario
+    };
+    for (const Row& row : rows) {
+        StartOver();
+        std::filesystem::copy_file(kept, bd2File, std::filesystem::copy_options::overwrite_existing);
+        {
+            dao::Database bd2 = OpenStore(store + "\\Bd2.MDB");
+            bd2.Execute(std::string("DELETE FROM Usuario WHERE ") + row.removed);
+            bd2.Close();
+        }
+        const std::string logBefore = ErrorLog();
+        LogInWith(row.password);
+        forms::DoEvents();
+        EXPECT_FALSE(forms::App().EndRequested()) << row.removed;
+        ASSERT_EQ(boxes_.shown.size(), 1u) << row.removed;
+        EXPECT_NE(boxes_.shown[0].text.find("Número: 3021"), std::string::npos) << boxes_.shown[0].text;
+        const std::string added = ErrorLog().substr(logBefore.size());
+        EXPECT_EQ(CountOf(added, " Nro.: "), 1u) << added;
+        EXPECT_NE(added.find("Nro.: 3021 Tela -> Relato Form_Load"), std::string::npos) << added;
+        EXPECT_FALSE(reports::InicioWindow().IsLoaded()) << row.removed;
+        EXPECT_TRUE(login::AcessoWindow().IsLoaded()) << row.removed;
+        EXPECT_FALSE(BancoProdutoLoja.IsOpen()) << row.removed;
+    }
+}
+
+// Critério on a report without selection tables, on both roads: the message, and the window
+// stays in the criterion choice with the focus on what is shown.
+TEST_F(ErrorGuardTest, CriterioWithoutSelectionTablesLeavesTheWindowAsItWas) {
+    struct Row {
+        bool withUsers;
+        const char* report;
+    };
+    const Row rows[] = {{true, "R003"}, {true, "R004"}, {true, "R005"}, {false, "R003"}, {false, "R004"}, {false, "R005"}};
+    LogIn();   // the chain's upgrade, once
+    for (const Row& row : rows) {
+        const std::string name = std::string(row.report) + (row.withUsers ? " after a log-in" : " without users");
+        StartOver();
+        if (row.withUsers) {
+            LogInWith("admin");
+        } else {
+            {
+                dao::Database bd2 = OpenStore("C:\\REPORT\\Bd2.MDB");
+                bd2.Execute("DELETE FROM Usuario");
+                bd2.Close();
+            }
+            FecharBD();
+            AbrirBD();
+            login::AcessoWindow().Show();
+            forms::DoEvents();
+        }
+        reports::Inicio& inicio = reports::InicioWindow();
+        ASSERT_TRUE(inicio.IsLoaded()) << name;
+        ChooseReport(row.report);
+        boxes_.shown.clear();
+        ClickButtonOf(inicio, "BtnCriterio");
+        EXPECT_FALSE(forms::App().EndRequested()) << name;
+        ASSERT_EQ(boxes_.shown.size(), 1u) << name;
+        EXPECT_EQ(boxes_.shown[0].text, "Não Existe Nenhum Tipo de Seleção") << name;
+        EXPECT_TRUE(inicio.TbCriterio().Visible()) << name;
+        EXPECT_TRUE(inicio.BtnCriterio().Visible()) << name;
+        EXPECT_FALSE(inicio.TbRelatorios().Visible()) << name;
+        EXPECT_TRUE(inicio.TbCriterio().HasFocus()) << name;
+        EXPECT_FALSE(reports::QueryWindow().IsLoaded()) << name;
+        EXPECT_EQ(ErrorLog(), "") << name;
+    }
+}
+
 }  // namespace
 }  // namespace report
