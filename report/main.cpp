@@ -6,6 +6,7 @@
 #include "platform/forms/app.h"
 #include "platform/win/paths.h"
 #include "report/consolidation/consolidacao.h"
+#include "report/core/error_routine.h"
 #include "report/core/hooks.h"
 #include "report/core/startup.h"
 #include "report/login/acesso.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     forms::WindowSystem windowSystem(argc, argv);
     // A logout or shutdown ends the program as an orderly close does.
     forms::App().WatchEndSignals();
+    // An error no handler's trap caught is reported, and the program goes on.
+    report::InstallErrorGuard();
     report::upgrade::InstallUpgrade();
     report::reports::InstallReports();
     report::consolidation::InstallConsolidation();

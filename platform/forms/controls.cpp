@@ -47,13 +47,13 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::FocusIn:
-                control_.Fire(control_.GotFocus);
+                control_.Fire(control_.GotFocus, "GotFocus");
                 return false;
             case QEvent::FocusOut:
-                control_.Fire(control_.LostFocus);
+                control_.Fire(control_.LostFocus, "LostFocus");
                 return false;
             case QEvent::MouseButtonDblClick:
-                control_.Fire(control_.DblClick);
+                control_.Fire(control_.DblClick, "DblClick");
                 return false;
             case QEvent::KeyPress:
             case QEvent::KeyRelease: {
@@ -195,10 +195,10 @@ void Control::SetToolTipText(const std::string& text) {
     if (widget_) widget_->setToolTip(Q(text));
 }
 
-void Control::Fire(const std::function<void()>& event) {
+void Control::Fire(const std::function<void()>& event, std::string_view eventName) {
     if (!event) return;
     const auto handler = event;   // the handler may replace the member it runs from
-    window_.Dispatch(handler);
+    window_.Dispatch(name_ + "_" + std::string(eventName), handler);
 }
 
 void Control::QueueClick() {
@@ -210,7 +210,7 @@ void Control::QueueClick() {
             if (auto* button = qobject_cast<QAbstractButton*>(widget.data())) {
                 button->click();
             } else {
-                Fire(Click);
+                Fire(Click, "Click");
             }
         },
         Qt::QueuedConnection);
@@ -372,10 +372,10 @@ QString WithoutCr(const std::string& text) {
 TextBox::TextBox(Window& window, std::string name, QWidget* parent, bool multiLine)
     : Control(window, std::move(name), MakeTextWidget(parent, multiLine)), multiLine_(multiLine) {
     if (multiLine) {
-        QObject::connect(Lines(*this), &QPlainTextEdit::textChanged, [this] { Fire(Change); });
+        QObject::connect(Lines(*this), &QPlainTextEdit::textChanged, [this] { Fire(Change, "Change"); });
     } else {
         KeepOneLine(Edit(*this));
-        QObject::connect(Edit(*this), &QLineEdit::textChanged, [this] { Fire(Change); });
+        QObject::connect(Edit(*this), &QLineEdit::textChanged, [this] { Fire(Change, "Change"); });
     }
 }
 
@@ -525,7 +525,7 @@ ListBox::ListBox(Window& window, std::string name, QWidget* parent)
     ViewOf(*this)->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QObject::connect(ViewOf(*this)->selectionModel(), &QItemSelectionModel::currentRowChanged,
                      [this](const QModelIndex& current) {
-                         if (current.isValid()) Fire(Click);
+                         if (current.isValid()) Fire(Click, "Click");
                      });
 }
 
@@ -546,9 +546,9 @@ ComboBox::ComboBox(Window& window, std::string name, QWidget* parent)
     ComboOf(*this)->setModel(&Model());
     ComboOf(*this)->setCurrentIndex(-1);
     QObject::connect(ComboOf(*this), &QComboBox::currentIndexChanged, [this](int index) {
-        if (index >= 0) Fire(Click);
+        if (index >= 0) Fire(Click, "Click");
     });
-    QObject::connect(ComboOf(*this), &QComboBox::editTextChanged, [this] { Fire(Change); });
+    QObject::connect(ComboOf(*this), &QComboBox::editTextChanged, [this] { Fire(Change, "Change"); });
 }
 
 int ComboBox::ListIndex() const { return ComboOf(*this)->currentIndex(); }
@@ -579,7 +579,7 @@ void ComboBox::SetStyle(int style) {
 
 CheckBox::CheckBox(Window& window, std::string name, QWidget* parent)
     : Control(window, std::move(name), MakeChild<QCheckBox>(parent)) {
-    QObject::connect(static_cast<QCheckBox*>(Widget()), &QCheckBox::clicked, [this] { Fire(Click); });
+    QObject::connect(static_cast<QCheckBox*>(Widget()), &QCheckBox::clicked, [this] { Fire(Click, "Click"); });
 }
 int CheckBox::Value() const {
     switch (static_cast<QCheckBox*>(Widget())->checkState()) {
@@ -594,20 +594,20 @@ void CheckBox::SetValue(int value) {
     if (value == Value()) return;
     box->setTristate(value == 2 || box->isTristate());
     box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
-    Fire(Click);   // setting the value clicks, as the runtime does
+    Fire(Click, "Click");   // setting the value clicks, as the runtime does
 }
 std::string CheckBox::Caption() const { return static_cast<QCheckBox*>(Widget())->text().toStdString(); }
 void CheckBox::SetCaption(const std::string& caption) { static_cast<QCheckBox*>(Widget())->setText(Q(caption)); }
 
 OptionButton::OptionButton(Window& window, std::string name, QWidget* parent)
     : Control(window, std::move(name), MakeChild<QRadioButton>(parent)) {
-    QObject::connect(static_cast<QRadioButton*>(Widget()), &QRadioButton::clicked, [this] { Fire(Click); });
+    QObject::connect(static_cast<QRadioButton*>(Widget()), &QRadioButton::clicked, [this] { Fire(Click, "Click"); });
 }
 bool OptionButton::Value() const { return static_cast<QRadioButton*>(Widget())->isChecked(); }
 void OptionButton::SetValue(bool value) {
     if (value == Value()) return;
     static_cast<QRadioButton*>(Widget())->setChecked(value);
-    if (value) Fire(Click);
+    if (value) Fire(Click, "Click");
 }
 std::string OptionButton::Caption() const { return static_cast<QRadioButton*>(Widget())->text().toStdString(); }
 void OptionButton::SetCaption(const std::string& caption) {
@@ -616,13 +616,13 @@ void OptionButton::SetCaption(const std::string& caption) {
 
 CommandButton::CommandButton(Window& window, std::string name, QWidget* parent)
     : Control(window, std::move(name), MakeChild<QPushButton>(parent)) {
-    QObject::connect(static_cast<QPushButton*>(Widget()), &QPushButton::clicked, [this] { Fire(Click); });
+    QObject::connect(static_cast<QPushButton*>(Widget()), &QPushButton::clicked, [this] { Fire(Click, "Click"); });
 }
 std::string CommandButton::Caption() const { return static_cast<QPushButton*>(Widget())->text().toStdString(); }
 void CommandButton::SetCaption(const std::string& caption) {
     static_cast<QPushButton*>(Widget())->setText(Q(caption));
 }
-void CommandButton::Press() { Fire(Click); }
+void CommandButton::Press() { Fire(Click, "Click"); }
 
 Frame::Frame(Window& window, std::string name, QWidget* parent)
     : Control(window, std::move(name), MakeChild<FrameWidget>(parent)) {}
@@ -644,7 +644,7 @@ Timer::Timer(Window& window, std::string name, QWidget* parent)
     : Control(window, std::move(name), MakeChild<QWidget>(parent)), timer_(std::make_unique<QTimer>()) {
     Widget()->hide();
     Widget()->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(timer_.get(), &QTimer::timeout, [this] { Fire(OnTimer); });
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] { Fire(OnTimer, "Timer"); });
 }
 Timer::~Timer() { timer_->stop(); }
 int Timer::Interval() const { return timer_->interval(); }

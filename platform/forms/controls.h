@@ -92,8 +92,9 @@ public:
     std::function<void()> Click;
     std::function<void()> DblClick;
 
-    // Raises an event of this control through its window's dispatch.
-    void Fire(const std::function<void()>& event);
+    // Raises an event of this control through its window's dispatch; `eventName` ("Click") names
+    // the handler <control>_<event> to the window's last guard.
+    void Fire(const std::function<void()>& event, std::string_view eventName);
 
     // Posts a click, delivered at the next yield (tests, and the runtime's queued clicks).
     void QueueClick();

@@ -129,11 +129,21 @@ com::DispId HostedControl::EventIdOf(std::string_view name) const {
     win::Raise(win::err::NoSuchMember, Name());
 }
 
+std::string HostedControl::EventNameOf(com::DispId event) const {
+    for (const auto& [name, id] : eventNames_) {
+        if (id == event) return name;
+    }
+    for (const StockEvent& stock : kStockEvents) {
+        if (stock.id == event) return stock.name;
+    }
+    return std::to_string(event);
+}
+
 void HostedControl::RaiseEvent(com::DispId event, std::span<com::Variant> args) {
     const auto found = handlers_.find(event);
     if (found == handlers_.end()) return;
     const EventHandler handler = found->second;   // the handler may replace or remove itself
-    window_.Dispatch([&] { handler(args); });
+    window_.Dispatch(Name() + "_" + EventNameOf(event), [&] { handler(args); });
 }
 
 HostedControl& Window::AddHosted(std::string_view classIdOrProgId, std::string name, const com::PropertyBag* saved,

@@ -93,6 +93,8 @@ public:
 private:
     std::optional<com::DispId> OwnEventId(std::string_view name) const;
     void OnMnemonic(std::size_t index);
+    // The event's name for the window's last guard: as named to the control, else its number.
+    std::string EventNameOf(com::DispId event) const;
 
     ctl::ControlSite& site_;
     // The control's event interface from its type library, read on the first look-up by name.

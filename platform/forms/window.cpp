@@ -106,7 +106,7 @@ void Window::Load() {
     App().WindowLoaded(this);
     CreateControls();
     ApplyTabOrder();
-    Dispatch([this] { Form_Load(); });
+    Dispatch("Form_Load", [this] { Form_Load(); });
 }
 
 void Window::Show() {
@@ -134,8 +134,8 @@ bool Window::UnloadWithMode(int mode) {
     if (!loaded_ || loaded_->unloading) return true;
     loaded_->unloading = true;
     int cancel = 0;
-    Dispatch([&] { Form_QueryUnload(cancel, mode); });
-    if (loaded_ && cancel == 0) Dispatch([&] { Form_Unload(cancel); });
+    Dispatch("Form_QueryUnload", [&] { Form_QueryUnload(cancel, mode); });
+    if (loaded_ && cancel == 0) Dispatch("Form_Unload", [&] { Form_Unload(cancel); });
     if (!loaded_) return true;
     loaded_->unloading = false;
     if (cancel != 0) return false;
@@ -270,8 +270,25 @@ public:
     HandlerScope& operator=(const HandlerScope&) = delete;
 };
 
-// No trap took the error: the runtime reports it and the program ends.
-void ReportUntrapped(const win::RuntimeError& error) {
+UntrappedErrorReport& LastGuard() {
+    static UntrappedErrorReport report;
+    return report;
+}
+
+// No trap took the error: the program's guard reports it and the program goes on; without a
+// guard the runtime reports it and the program ends.
+void ReportUntrapped(const win::RuntimeError& error, const std::string& window, std::string_view handler) {
+    if (const UntrappedErrorReport guard = LastGuard()) {
+        // A plain try: the guard is the last place an error can go; one it raises itself is the
+        // runtime's to show, and the program still goes on.
+        try {
+            guard(error, window, std::string(handler));
+            return;
+        } catch (const std::exception& failure) {
+            MsgBox(std::string("Run-time error: ") + failure.what(), mb::Critical);
+            return;
+        }
+    }
     MsgBox("Run-time error '" + std::to_string(error.Number()) + "':\n\n" + error.Description(), mb::Critical);
     App().End();
 }
@@ -285,7 +302,9 @@ std::optional<Window::KeyStamp> StampOf(const QEvent* event) {
 
 }  // namespace
 
-void Window::Dispatch(const std::function<void()>& handler) {
+void InstallUntrappedErrorReport(UntrappedErrorReport report) { LastGuard() = std::move(report); }
+
+void Window::Dispatch(std::string_view handlerName, const std::function<void()>& handler) {
     if (App().EndRequested()) return;   // events still queued when the program ends run nothing
     const HandlerScope running;
     // Nothing leaves a handler towards the event loop: an exception that is not a runtime error
@@ -293,11 +312,11 @@ void Window::Dispatch(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const win::RuntimeError& error) {
-        ReportUntrapped(error);
+        ReportUntrapped(error, name_, handlerName);
     } catch (const std::exception& error) {
-        ReportUntrapped(InternalError(error.what()));
+        ReportUntrapped(InternalError(error.what()), name_, handlerName);
     } catch (...) {
-        ReportUntrapped(InternalError({}));
+        ReportUntrapped(InternalError({}), name_, handlerName);
     }
 }
 
@@ -312,18 +331,20 @@ void Window::RouteKey(bool down, int& keyCode, int shift, Control* target, const
     const std::optional<RoutedKey> routed = target ? RecordOf(event, target->Widget()) : std::nullopt;
     if (routed) controlKey_ = routed;
     if (keyPreview_ || target == nullptr) {
-        Dispatch([&] { down ? Form_KeyDown(keyCode, shift) : Form_KeyUp(keyCode, shift); });
+        Dispatch(down ? "Form_KeyDown" : "Form_KeyUp",
+                 [&] { down ? Form_KeyDown(keyCode, shift) : Form_KeyUp(keyCode, shift); });
     }
     if (target != nullptr && keyCode != 0 && loaded_) {
         auto& own = down ? target->KeyDown : target->KeyUp;
         if (own) {
             const auto handler = own;
-            Dispatch([&] { handler(keyCode, shift); });
+            Dispatch(target->Name() + (down ? "_KeyDown" : "_KeyUp"), [&] { handler(keyCode, shift); });
         }
     }
     // A handler that yielded may have routed other keys meanwhile; this one still has its way up
-    // to go.
-    if (routed) controlKey_ = routed;
+    // to go, unless a handler unloaded the window: its way up ended with the window's widgets, and
+    // a record kept would match a key of the next load built where this one was.
+    if (routed && loaded_) controlKey_ = routed;
     // Alt+F4 closes the window, as the window system's own key for it does, unless a handler kept
     // the key.
     if (down && keyCode == key::F4 && shift == kAltShift) PostClose();
@@ -343,11 +364,11 @@ bool Window::TakeControlKey(const QEvent* event) {
 }
 
 void Window::RouteActivate() {
-    if (loaded_) Dispatch([this] { Form_Activate(); });
+    if (loaded_) Dispatch("Form_Activate", [this] { Form_Activate(); });
 }
 
 void Window::RouteResize() {
-    if (loaded_) Dispatch([this] { Form_Resize(); });
+    if (loaded_) Dispatch("Form_Resize", [this] { Form_Resize(); });
 }
 
 }  // namespace forms

@@ -26,6 +26,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/guarded.h"
+#include "platform/win/error.h"
 
 class QEvent;
 class QWidget;
@@ -117,11 +118,14 @@ public:
     // Orders the focus chain by TabIndex.
     void ApplyTabOrder();
 
-    // Runs one handler of this window: counts the handler depth while it runs (however it
-    // leaves) and turns an untrapped error into the runtime's error box followed by the end of
-    // the program. No exception leaves it: one that is not a runtime error is shown as the
-    // runtime's error 51.
-    void Dispatch(const std::function<void()>& handler);
+    // Runs one handler of this window, named `handlerName` ("Form_Load", "BtnSair_Click"): counts
+    // the handler depth while it runs (however it leaves) and hands an untrapped error to the
+    // program's last guard (InstallUntrappedErrorReport), after which the program goes on with the
+    // window as the handler left it; with no guard installed, the runtime's error box and the end
+    // of the program. No exception leaves it: one that is not a runtime error is the runtime's
+    // error 51.
+    void Dispatch(std::string_view handlerName, const std::function<void()>& handler);
+    void Dispatch(const std::function<void()>& handler) { Dispatch({}, handler); }
 
     // Routing of the window's own events and of key preview (called by the widget filters).
     // `event` is the widget's key event. A key reaches the window's preview and handlers once,
@@ -181,6 +185,13 @@ private:
     std::optional<RoutedKey> controlKey_;
     std::unique_ptr<Loaded> loaded_;
 };
+
+// The program's last guard at every event: reports an error no trap of a handler caught, with the
+// window's name and the handler's. It must not raise. Empty (the default) restores the runtime's
+// own answer: its error box, then the end of the program.
+using UntrappedErrorReport =
+    std::function<void(const win::RuntimeError& error, const std::string& window, const std::string& handler)>;
+void InstallUntrappedErrorReport(UntrappedErrorReport report);
 
 // Sends the keys of a window close (Alt+F4) to the active window of the program; with `wait`,
 // yields once so that it is processed before the caller goes on (SendKeys "%{F4}", True).

@@ -6,6 +6,7 @@
 
 #include "platform/forms/errors.h"
 #include "platform/forms/services.h"
+#include "platform/forms/window.h"
 #include "platform/win/beep.h"
 #include "platform/win/clock.h"
 #include "platform/win/cp1252.h"
@@ -103,6 +104,15 @@ void ShowErrorBox(const win::RuntimeError& error, const std::string& tela, const
 void ReportError(const win::RuntimeError& error, const std::string& tela, const std::string& rotina) {
     forms::Err().Set(error);
     ReportError(tela, rotina);
+}
+
+void InstallErrorGuard() {
+    forms::InstallUntrappedErrorReport(
+        [](const win::RuntimeError& error, const std::string& window, const std::string& handler) {
+            ReportError(error, window, handler);
+            // The handler has left: its error is no longer the current one.
+            forms::Err().Clear();
+        });
 }
 
 }  // namespace report

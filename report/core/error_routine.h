@@ -44,6 +44,12 @@ void ShowErrorBox(const win::RuntimeError& error, const std::string& tela, const
 // error, sets Tela and Rotina, and calls TrataErro.
 void ReportError(const win::RuntimeError& error, const std::string& tela, const std::string& rotina);
 
+// The last guard at every event of the program's windows (forms::InstallUntrappedErrorReport):
+// an error that no trap of a handler caught is reported as a trap reports it, Tela the window's
+// name and Rotina the handler's, and the program goes on with the window as the handler left it.
+// Only the program's own decisions end it (AbrirBD's failure, a report-file error, ...).
+void InstallErrorGuard();
+
 // The name of the log, relative to the current directory.
 inline constexpr const char* kErrorLogName = "ERRO.TXT";
 

@@ -199,7 +199,19 @@ void Inicio::ConnectFocusColours() {
     }
 }
 
+// A load that fails (a user the store's Usuario does not list has no current row there) is
+// reported; the data-folder set closes and the window closes back to the log-in, where another
+// store or user can be chosen, having granted nothing. On the road without users there is no
+// other choice to go back to: the program ends there.
 void Inicio::Form_Load() {
+    forms::Trapped([this] { LoadWindow(); },
+                   [this](const win::RuntimeError& error) {
+                       ReportAndClose(error, "Relato", "Form_Load", {.tabelaLoja = true, .endProgram = NobodyLoggedIn});
+                       if (!NobodyLoggedIn) PostClose();
+                   });
+}
+
+void Inicio::LoadWindow() {
     ProgramHooks().runReport = [this] { BtnImprimir_Click(); };
     ProgramHooks().backToReportChoice = [this] { BtnCancelar_Click(); };
     TabelaLoja.Set(BancoProdutoLoja->OpenRecordset("Loja", dao::dbOpenTable));
@@ -400,15 +412,22 @@ void Inicio::BtnCriterio_Click() {
     Contador = static_cast<std::int16_t>(filled - 1);
     selecionar.Close();
     if (filled == 0) {
+        // The message, and the window stays in the state it was in: the catalogue grid is
+        // hidden while the criteria are chosen, and the focus goes back to what is shown.
         forms::MsgBox("Não Existe Nenhum Tipo de Seleção", kWarning, kTitulo);
-        TbRelatorios().SetFocus();
-        VoltaSelecao();
+        FocusShownGrid();
         return;
     }
     if (builder_.show) builder_.show();
     BtnCancelar_Click();
     if (builder_.focusGrid) builder_.focusGrid();
     VoltaSelecao();
+}
+
+void Inicio::FocusShownGrid() {
+    for (controls::grid::DataGrid* grid : {&TbRelatorios(), &TbCriterio()}) {
+        if (grid->Visible() && grid->Enabled()) return grid->SetFocus();
+    }
 }
 
 void Inicio::BtnCancelar_Click() {

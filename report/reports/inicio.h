@@ -149,6 +149,10 @@ protected:
 private:
     void ConnectFocusColours();
     void ConnectEvents();
+    // The load's work, under Form_Load's trap.
+    void LoadWindow();
+    // Gives the focus to the first of the two grids that can take it (shown and enabled).
+    void FocusShownGrid();
     void ShowSearchPanel(bool visible);
     void ShowSelection(bool visible);
     void SetGridVisible(controls::grid::DataGrid& grid, bool visible);

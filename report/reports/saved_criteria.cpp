@@ -175,8 +175,11 @@ void FQuery::BtnExcluir_Click() {
     });
 }
 
+// Back to the grid, refreshed from the file. A file the other program still holds exclusively
+// cannot be read: that is reported, and the grid is shown all the same.
 void FQuery::BtnCancelar_Click() {
-    ExibirGrade(true);
+    forms::Trapped([this] { ExibirGrade(true); },
+                   [](const win::RuntimeError& error) { ReportError(error, kTela, "BtnCancelar"); });
     Focus(&Table1());
 }
 

@@ -4,6 +4,7 @@
 // when a user presses keys while a step runs.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTest>
 #include <chrono>
@@ -26,10 +27,12 @@
 #include "report/consolidation/consolidacao.h"
 #include "report/consolidation/tests/support/consolidation_fixture.h"
 #include "report/core/connections.h"
+#include "report/core/error_routine.h"
 #include "report/core/hooks.h"
 #include "report/core/state.h"
 #include "report/core/windows.h"
 #include "report/login/acesso.h"
+#include "report/reports/fquery.h"
 #include "report/reports/inicio.h"
 #include "report/upgrade/upgrade.h"
 
@@ -326,6 +329,270 @@ TEST_F(ProgramTest, AStationWithoutUsersOpensTheCatalogueAtOnce) {
     EXPECT_TRUE(forms::App().EndRequested());
     EXPECT_EQ(catalogueShown_, 1) << "Sair does not open the catalogue again";
     EXPECT_TRUE(forms::App().LoadedWindows().empty());
+}
+
+
+// --- What no trap catches ---------------------------------------------------------------------
+
+// The program's last guard at every event, installed as the program's entry installs it.
+class ErrorGuardInstalled {
+public:
+    ErrorGuardInstalled() { InstallErrorGuard(); }
+    ~ErrorGuardInstalled() { forms::InstallUntrappedErrorReport(nullptr); }
+    ErrorGuardInstalled(const ErrorGuardInstalled&) = delete;
+    ErrorGuardInstalled& operator=(const ErrorGuardInstalled&) = delete;
+};
+
+// How a row's control is worked: a click of the mouse, or its first row clicked and then Enter,
+// or its first row double-clicked (a grid).
+enum class Gesture { Click, RowThenEnter, RowDoubleClick };
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+class ErrorGuardTest : public ProgramTest {
+protected:
+    // Every window dropped, the program's end forgotten, the program-folder set opened again: the
+    // program as it starts, over the chain a first log-in has upgraded.
+    void StartOver() {
+        if (reports::InicioWindow().IsLoaded()) reports::InicioWindow().Report1().Printer().ClosePreview();
+        while (!forms::App().LoadedWindows().empty()) forms::App().LoadedWindows().back()->Drop();
+        forms::DoEvents();
+        forms::App().ResetForTests();
+        FecharBDLoja();
+        FecharBD();
+        // A day's work leaves the program's Produto.MDB dated the day before, whatever the last
+        // log-in wrote.
+        std::filesystem::last_write_time(win::HostPath("C:\\REPORT\\Produto.MDB"),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+        AbrirBD();
+        catalogueShown_ = 0;
+        boxes_.shown.clear();
+    }
+
+    // The log-in by keys with `password` on the first store of the list.
+    void LogInWith(const std::string& password) {
+        login::Acesso& w = login::AcessoWindow();
+        w.Show();
+        w.Widget()->activateWindow();
+        QApplication::processEvents();
+        w.TbLoja().SetFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_NE(w.ZmSenha(), nullptr);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(password));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        forms::DoEvents();
+    }
+
+    static void ClickButtonOf(forms::Window& window, const std::string& name) {
+        forms::Control* control = window.FindControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        window.Widget()->activateWindow();
+        QTest::mouseClick(control->Widget(), Qt::LeftButton, {}, control->Widget()->rect().center());
+        forms::DoEvents();
+    }
+
+    // Works `name` of `window` as the user does.
+    static void Work(forms::Window& window, const std::string& name, Gesture gesture) {
+        forms::Control* control = window.FindControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        ASSERT_TRUE(control->Widget()->isVisible()) << name << " is not shown";
+        window.Widget()->activateWindow();
+        QApplication::processEvents();
+        if (gesture == Gesture::Click) {
+            QTest::mouseClick(control->Widget(), Qt::LeftButton, {}, control->Widget()->rect().center());
+        } else {
+            auto* view = qobject_cast<QAbstractItemView*>(control->Widget());
+            ASSERT_NE(view, nullptr) << name;
+            const QPoint row = view->model()->rowCount() > 0 ? view->visualRect(view->model()->index(0, 0)).center()
+                                                             : view->viewport()->rect().center();
+            if (gesture == Gesture::RowDoubleClick) {
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row);
+            } else {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row);
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, Qt::Key_Return);
+            }
+        }
+        forms::DoEvents();
+    }
+};
+
+// The windows in the states where each of their buttons and grids is shown.
+enum class Place { LogIn, Password, Catalogue, Search, Criteria, Preview, Builder, Consolidation };
+
+// Every button and grid of the four windows, worked by real events with the data-folder set
+// closed, as every trap of the catalogue leaves it: whatever a handler meets, its error is
+// reported once (the box and one line in ERRO.TXT) and the program goes on.
+TEST_F(ErrorGuardTest, NoHandlerEndsTheProgramWithTheDataSetClosed) {
+    const ErrorGuardInstalled guard;
+    LogIn();   // the chain's upgrade, once
+    // A run's own trap (the report's run, the consolidation's) ends the program after its report,
+    // on purpose; nothing else does.
+    constexpr bool kEndsByItsTrap = true;
+    struct Row {
+        Place place;
+        const char* control;
+        Gesture gesture;
+        bool endsByItsTrap = false;
+    };
+    const Row rows[] = {
+        {Place::LogIn, "TbLoja", Gesture::RowThenEnter},
+        {Place::LogIn, "TbLoja", Gesture::RowDoubleClick},
+        {Place::Password, "BtnProcura", Gesture::Click},
+        {Place::Catalogue, "BtnSelecionar", Gesture::Click},
+        {Place::Catalogue, "BtnProcurar", Gesture::Click},
+        {Place::Catalogue, "BtnVerificar", Gesture::Click, kEndsByItsTrap},
+        {Place::Catalogue, "BtnSair", Gesture::Click},
+        {Place::Catalogue, "TbRelatorios", Gesture::RowThenEnter},
+        {Place::Search, "BtnProcura", Gesture::Click},
+        {Place::Search, "BtnEsc", Gesture::Click},
+        {Place::Criteria, "BtnCriterio", Gesture::Click},
+        {Place::Criteria, "BtnImprimir", Gesture::Click, kEndsByItsTrap},
+        {Place::Criteria, "BtnCancelar", Gesture::Click},
+        {Place::Criteria, "TbCriterio", Gesture::RowThenEnter, kEndsByItsTrap},
+        {Place::Preview, "BtnFim", Gesture::Click},
+        {Place::Builder, "ANDButton", Gesture::Click},
+        {Place::Builder, "ORButton", Gesture::Click},
+        {Place::Builder, "GetValuesButton", Gesture::Click},
+        {Place::Builder, "RunQueryButton", Gesture::Click},
+        {Place::Builder, "ShowSQLButton", Gesture::Click},
+        {Place::Builder, "CopySQLButton", Gesture::Click},
+        {Place::Builder, "ClearButton", Gesture::Click},
+        {Place::Builder, "CloseButton", Gesture::Click},
+        {Place::Builder, "BtnAlterar", Gesture::Click},
+        {Place::Builder, "BtnExcluir", Gesture::Click},
+        {Place::Builder, "Table1", Gesture::RowThenEnter},
+        {Place::Builder, "Table1", Gesture::RowDoubleClick},
+        {Place::Consolidation, "BtnConsolidar", Gesture::Click, kEndsByItsTrap},
+        {Place::Consolidation, "BtnCancelar", Gesture::Click},
+        {Place::Consolidation, "Table1", Gesture::RowThenEnter},
+    };
+    for (const Row& row : rows) {
+        const std::string name = std::string(row.control) + " in place " + std::to_string(static_cast<int>(row.place));
+        StartOver();
+        forms::Window* window = &login::AcessoWindow();
+        if (row.place == Place::LogIn || row.place == Place::Password) {
+            window->Show();
+            if (row.place == Place::Password) Work(*window, "TbLoja", Gesture::RowThenEnter);
+        } else {
+            LogInWith("admin");
+            window = &reports::InicioWindow();
+            ASSERT_TRUE(window->IsLoaded()) << name;
+        }
+        if (row.place == Place::Search) ClickButtonOf(*window, "BtnProcurar");
+        if (row.place == Place::Criteria || row.place == Place::Builder) ChooseReport("R001");
+        if (row.place == Place::Builder) {
+            ClickButtonOf(*window, "BtnCriterio");
+            window = &reports::QueryWindow();
+        }
+        if (row.place == Place::Preview || row.place == Place::Consolidation) {
+            ChooseReport(row.place == Place::Preview ? "R002" : "R003");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            forms::DoEvents();
+            if (row.place == Place::Consolidation) window = &consolidation::ConsolidationWindow();
+        }
+        ASSERT_TRUE(window->IsLoaded()) << name;
+        ASSERT_FALSE(forms::App().EndRequested()) << name;
+        FecharBDLoja();
+        boxes_.shown.clear();
+        const std::size_t linesBefore = CountOf(ErrorLog(), " Nro.: ");
+        Work(*window, row.control, row.gesture);
+        EXPECT_EQ(forms::App().EndRequested(), row.endsByItsTrap) << name << "\n" << ErrorLog();
+        std::size_t reported = 0;
+        for (const auto& box : boxes_.shown) {
+            EXPECT_EQ(box.text.find("Run-time error"), std::string::npos) << name << ": " << box.text;
+            if (box.text.starts_with("Ocorreu um Erro de Sistema")) ++reported;
+        }
+        EXPECT_EQ(CountOf(ErrorLog(), " Nro.: ") - linesBefore, reported) << name << "\n" << ErrorLog();
+    }
+}
+
+
+// A user the chosen store's Usuario does not list (or a store whose Usuario is empty) has no
+// current row there: the catalogue's load reports it under "Relato" / "Form_Load", closes the
+// data-folder set and goes back to the log-in, having granted nothing; the program goes on.
+TEST_F(ErrorGuardTest, AUserMissingFromTheStoreGoesBackToTheLogIn) {
+    LogIn();   // the chain's upgrade, once
+    const std::string store = PastaDados;
+    StartOver();
+    const std::filesystem::path bd2File = win::HostPath(store + "\\Bd2.MDB");
+    const std::filesystem::path kept = bd2File.string() + ".kept";
+    std::filesystem::copy_file(bd2File, kept);
+    struct Row {
+        const char* password;
+        const char* removed;   // the rows of the store's Usuario deleted
+    };
+    const Row rows[] = {
+        {"1234", "CodUsuario = 2"},    // CAIXA
+        {"admin", "CodUsuario = 1"},   // GERENTE
+        {"1234", "True"},              // an empty Usuario
+    };
+    for (const Row& row : rows) {
+        StartOver();
+        std::filesystem::copy_file(kept, bd2File, std::filesystem::copy_options::overwrite_existing);
+        {
+            dao::Database bd2 = OpenStore(store + "\\Bd2.MDB");
+            bd2.Execute(std::string("DELETE FROM Usuario WHERE ") + row.removed);
+            bd2.Close();
+        }
+        const std::string logBefore = ErrorLog();
+        LogInWith(row.password);
+        forms::DoEvents();
+        EXPECT_FALSE(forms::App().EndRequested()) << row.removed;
+        ASSERT_EQ(boxes_.shown.size(), 1u) << row.removed;
+        EXPECT_NE(boxes_.shown[0].text.find("Número: 3021"), std::string::npos) << boxes_.shown[0].text;
+        const std::string added = ErrorLog().substr(logBefore.size());
+        EXPECT_EQ(CountOf(added, " Nro.: "), 1u) << added;
+        EXPECT_NE(added.find("Nro.: 3021 Tela -> Relato Form_Load"), std::string::npos) << added;
+        EXPECT_FALSE(reports::InicioWindow().IsLoaded()) << row.removed;
+        EXPECT_TRUE(login::AcessoWindow().IsLoaded()) << row.removed;
+        EXPECT_FALSE(BancoProdutoLoja.IsOpen()) << row.removed;
+    }
+}
+
+// Critério on a report without selection tables, on both roads: the message, and the window
+// stays in the criterion choice with the focus on what is shown.
+TEST_F(ErrorGuardTest, CriterioWithoutSelectionTablesLeavesTheWindowAsItWas) {
+    struct Row {
+        bool withUsers;
+        const char* report;
+    };
+    const Row rows[] = {{true, "R003"}, {true, "R004"}, {true, "R005"}, {false, "R003"}, {false, "R004"}, {false, "R005"}};
+    LogIn();   // the chain's upgrade, once
+    for (const Row& row : rows) {
+        const std::string name = std::string(row.report) + (row.withUsers ? " after a log-in" : " without users");
+        StartOver();
+        if (row.withUsers) {
+            LogInWith("admin");
+        } else {
+            {
+                dao::Database bd2 = OpenStore("C:\\REPORT\\Bd2.MDB");
+                bd2.Execute("DELETE FROM Usuario");
+                bd2.Close();
+            }
+            FecharBD();
+            AbrirBD();
+            login::AcessoWindow().Show();
+            forms::DoEvents();
+        }
+        reports::Inicio& inicio = reports::InicioWindow();
+        ASSERT_TRUE(inicio.IsLoaded()) << name;
+        ChooseReport(row.report);
+        boxes_.shown.clear();
+        ClickButtonOf(inicio, "BtnCriterio");
+        EXPECT_FALSE(forms::App().EndRequested()) << name;
+        ASSERT_EQ(boxes_.shown.size(), 1u) << name;
+        EXPECT_EQ(boxes_.shown[0].text, "Não Existe Nenhum Tipo de Seleção") << name;
+        EXPECT_TRUE(inicio.TbCriterio().Visible()) << name;
+        EXPECT_TRUE(inicio.BtnCriterio().Visible()) << name;
+        EXPECT_FALSE(inicio.TbRelatorios().Visible()) << name;
+        EXPECT_TRUE(inicio.TbCriterio().HasFocus()) << name;
+        EXPECT_FALSE(reports::QueryWindow().IsLoaded()) << name;
+        EXPECT_EQ(ErrorLog(), "") << name;
+    }
 }
 
 }  // namespace

@@ -289,7 +289,7 @@ DataGrid::DataGrid(forms::Window& window, std::string name, QWidget* parent)
                          View().verticalHeader()->viewport()->update();
                          OnCurrentChanged(current.row(), current.column(), previous.row(), previous.column());
                      });
-    QObject::connect(&view, &QAbstractItemView::doubleClicked, [this] { Fire(DblClick); });
+    QObject::connect(&view, &QAbstractItemView::doubleClicked, [this] { Fire(DblClick, "DblClick"); });
     SetHighlightColor(highlight_);
 }
 
@@ -517,9 +517,11 @@ ShownCell DataGrid::Cell(int row, int column) const {
 bool DataGrid::StoreCell(int row, int column, const std::string& value) {
     if (!array_ || column >= array_->Count(2) || Column(column).locked) return false;
     array_->SetValue(array_->LowerBound(1) + row, array_->LowerBound(2) + column, com::Variant::Utf8(value));
-    Fire([this, column] {
-        if (AfterColUpdate) AfterColUpdate(column);
-    });
+    Fire(
+        [this, column] {
+            if (AfterColUpdate) AfterColUpdate(column);
+        },
+        "AfterColUpdate");
     return true;
 }
 
@@ -549,9 +551,11 @@ com::Variant DataGrid::Bookmark() const {
 void DataGrid::OnCurrentChanged(int row, int /*column*/, int lastRow, int lastCol) {
     if (quiet_) return;
     PositionRecordset(row);
-    Fire([this, lastRow, lastCol] {
-        if (RowColChange) RowColChange(lastRow, lastCol);
-    });
+    Fire(
+        [this, lastRow, lastCol] {
+            if (RowColChange) RowColChange(lastRow, lastCol);
+        },
+        "RowColChange");
 }
 
 void DataGrid::SetHighlightColor(std::uint32_t color) {

@@ -907,6 +907,44 @@ TEST_F(FQueryTest, LeavingTheEditAfterARefusedSaveShowsTheGridAgain) {
     }
 }
 
+// The other program still holds the criteria file exclusively when the user leaves the edit
+// after the refused save: the refresh's failure is reported, the grid is shown all the same with
+// the focus on it, and the program goes on.
+TEST_F(FQueryTest, LeavingTheEditWhileAnotherProgramHoldsTheFileExclusivelyShowsTheGrid) {
+    const std::filesystem::path bd2 = win::HostPath("F:\\LOJA01\\BD2.MDB");
+    sqlite3* station = nullptr;
+    const auto exclusive = [&station] { return sqlite3_exec(station, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK; };
+    const auto release = [&station] { return sqlite3_exec(station, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK; };
+    win::testing::OtherProgram other({[&station, bd2] { return sqlite3_open(bd2.c_str(), &station) == SQLITE_OK; },
+                                      exclusive, release, exclusive, release});
+    ASSERT_TRUE(other.Next());   // the other program's connection, before this one opens the file
+    for (const bool esc : {true, false}) {
+        SCOPED_TRACE(esc ? "Esc" : "Cancelar");
+        FQuery& q = OpenBuilderByKeys();
+        Activate(q);
+        RefusedSaveByKeys(q, [&] { ASSERT_TRUE(other.Next()); });
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        if (esc) {
+            Press(Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(q.BtnCancelar().Widget(), Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(forms::App().EndRequested());
+        ASSERT_EQ(boxes_.shown.size(), 2u);
+        EXPECT_TRUE(boxes_.shown[1].text.starts_with("Ocorreu um Erro de Sistema !")) << boxes_.shown[1].text;
+        EXPECT_TRUE(boxes_.shown[1].text.ends_with("Rotina -> BtnCancelar")) << boxes_.shown[1].text;
+        EXPECT_EQ(Reports(), 2u) << ErrorLog();
+        ASSERT_TRUE(q.IsLoaded());
+        EXPECT_TRUE(q.Table1().Visible());
+        EXPECT_FALSE(q.BtnGravar().Visible());
+        EXPECT_TRUE(q.FrameSuperior().Enabled());
+        EXPECT_EQ(QApplication::focusWidget(), q.Table1().Widget());
+        ASSERT_TRUE(other.Next());   // the lock let go
+        StartAgain();
+    }
+}
+
 // Once a refused save has closed the data-folder set, each button that checks a right, a double
 // click and Enter on the grid report the error under their own routine and end; the builder
 // stays, nothing is handed back, and the program goes on.
