@@ -44,6 +44,11 @@ void ShowErrorBox(const win::RuntimeError& error, const std::string& tela, const
 // error, sets Tela and Rotina, and calls TrataErro.
 void ReportError(const win::RuntimeError& error, const std::string& tela, const std::string& rotina);
 
+// Appends the two log lines of `error` under tela and rotina (Tela and Rotina are set), with no
+// box and no beep: for a failure the caller tells the user of in a box of its own words, and whose
+// particulars (the number, the file it names) belong in the log. Never raises.
+void LogError(const win::RuntimeError& error, const std::string& tela, const std::string& rotina);
+
 // The name of the log, relative to the current directory.
 inline constexpr const char* kErrorLogName = "ERRO.TXT";
 
