@@ -1,5 +1,5 @@
 // register-library: registers a component library (ZMTEXT32.OCX) in a machine root, as an
-// installer does: loads it and runs its DllRegisterServer.
+// installer does: loads it and runs its DllRegisterServer. A damaged registry is set aside first.
 //
 //   register-library [--root DIR] LIBRARY
 //
@@ -12,6 +12,7 @@
 #include "platform/com/factory.h"
 #include "platform/win/module.h"
 #include "platform/win/paths.h"
+#include "platform/win/registry.h"
 
 int main(int argc, char** argv) {
     std::filesystem::path library;
@@ -30,6 +31,11 @@ int main(int argc, char** argv) {
     if (library.empty()) {
         std::cerr << "usage: register-library [--root DIR] LIBRARY\n";
         return 2;
+    }
+    // A damaged registry reads as empty, and its first change would only set it aside and fail:
+    // it is set aside first (and kept), so that the registration starts a new registry.
+    if (const auto aside = win::registry::SetDamagedStoreAside()) {
+        std::cerr << "register-library: the damaged registry was kept as " << aside->string() << '\n';
     }
     std::string error;
     const win::Module module = win::Module::Load(win::WindowsPath(library), &error);
