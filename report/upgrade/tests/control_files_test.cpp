@@ -188,7 +188,7 @@ TEST_F(ControlFilesTest, AControlFileThatIsNotAControlLibraryIsRefusedAndTheWork
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), kDeployed);
-        EXPECT_EQ(Bytes(Host(System("ZMTEXT32.OCX"))), working);
+        EXPECT_TRUE(Bytes(Host(System("ZMTEXT32.OCX"))) == working) << "the working copy was replaced";
         EXPECT_LT(forms::FileDateTime(System("ZMTEXT32.OCX")), forms::FileDateTime(Data("ZMTEXT32.OCX")));
         EXPECT_EQ(win::registry::QueryString(win::RootKey::ClassesRoot,
                                              "TypeLib\\{A5CC20C4-B5F5-11CD-98EC-0020AF234C9D}\\4.1\\0\\win32", ""),
