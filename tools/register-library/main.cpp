@@ -32,11 +32,6 @@ int main(int argc, char** argv) {
         std::cerr << "usage: register-library [--root DIR] LIBRARY\n";
         return 2;
     }
-    // A damaged registry reads as empty, and its first change would only set it aside and fail:
-    // it is set aside first (and kept), so that the registration starts a new registry.
-    if (const auto aside = win::registry::SetDamagedStoreAside()) {
-        std::cerr << "register-library: the damaged registry was kept as " << aside->string() << '\n';
-    }
     std::string error;
     const win::Module module = win::Module::Load(win::WindowsPath(library), &error);
     if (!module) {
@@ -47,6 +42,11 @@ int main(int argc, char** argv) {
     if (entry == nullptr) {
         std::cerr << "register-library: " << library.string() << " has no DllRegisterServer\n";
         return 1;
+    }
+    // A damaged registry reads as empty, and its first change would only set it aside and fail:
+    // it is set aside first (and kept), so that the registration starts a new registry.
+    if (const auto aside = win::registry::SetDamagedStoreAside()) {
+        std::cerr << "register-library: the damaged registry was kept as " << aside->string() << '\n';
     }
     const com::HResult result = entry();
     if (result != com::S_OK) {
