@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/win/error.h"
 #include "platform/win/paths.h"
@@ -61,9 +62,39 @@ std::filesystem::path LoadTrier() {
     return std::filesystem::path(info.dli_fname).parent_path() / "zm-try-load";
 }
 
+// Runs the trier on `library`, its answer on descriptor 3 of the child read through `answer`.
+pid_t SpawnTrier(const std::string& library, std::span<const char* const> exports, int answer) {
+    std::string trier = LoadTrier().string();
+    if (trier.empty()) return -1;
+    std::vector<std::string> words{trier, library};
+    words.insert(words.end(), exports.begin(), exports.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0) return -1;
+    pid_t child = -1;
+    if (::posix_spawn_file_actions_adddup2(&actions, answer, 3) != 0 ||
+        ::posix_spawn(&child, trier.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        child = -1;
+    }
+    ::posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+// What the child wrote to the pipe at `fd` so far, appended to `answer` (at most a few bytes kept).
+void ReadAnswer(int fd, std::string& answer) {
+    char buffer[64];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && answer.size() < 64) {
+        answer.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
 }  // namespace
 
-bool LoadsInAChild(std::string_view windowsPath, std::chrono::milliseconds timeout) {
+bool LoadsInAChild(std::string_view windowsPath, std::span<const char* const> exports,
+                   std::chrono::milliseconds timeout) {
     std::filesystem::path host;
     try {
         host = HostPath(windowsPath);
@@ -71,23 +102,35 @@ bool LoadsInAChild(std::string_view windowsPath, std::chrono::milliseconds timeo
         return false;   // a path that names no file
     }
     if (CutShort(host)) return false;
-    std::string trier = LoadTrier().string();
-    std::string library = host.string();
-    char* argv[] = {trier.data(), library.data(), nullptr};
-    pid_t child = -1;
-    if (trier.empty() || ::posix_spawn(&child, trier.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    // The pipe's ends are closed on exec; the writing end is taken above descriptor 3, so that
+    // the child's copy on 3 is always a duplicate, which exec keeps.
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    const int writer = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+    ::close(ends[1]);
+    const pid_t child = writer < 0 ? -1 : SpawnTrier(host.string(), exports, writer);
+    if (writer >= 0) ::close(writer);
+    if (child < 0) {
+        ::close(ends[0]);
+        return false;
+    }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string answer;
     int status = 0;
     pid_t ended = 0;
     while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        ReadAnswer(ends[0], answer);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (ended == 0) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
+        ::close(ends[0]);
         return false;
     }
-    return ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ReadAnswer(ends[0], answer);
+    ::close(ends[0]);
+    return ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 && answer == "loaded\n";
 }
 
 Module Module::Load(std::string_view windowsPath, std::string* error) {

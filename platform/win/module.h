@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,11 +39,14 @@ private:
     void* handle_ = nullptr;
 };
 
-// Whether the library at a Windows path loads, tried in a process of its own (the program
-// zm-try-load beside this library) that ends within `timeout` or is ended: a file that would take
-// its process down as it loads takes only that one down. False also when the file is cut short,
-// missing, or the trial cannot be run. For a new library before it replaces a working one.
-bool LoadsInAChild(std::string_view windowsPath, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Whether the library at a Windows path loads and exports each of `exports`, tried in a process of
+// its own (the program zm-try-load beside this library) that ends within `timeout` or is ended: a
+// file that would take its process down as it loads takes only that one down. True only when the
+// child said so after the loader returned; a child that ends with status 0 without saying it (a
+// constructor that calls exit) fails. False also when the file is cut short, missing, or the trial
+// cannot be run. For a new library before it replaces a working one.
+bool LoadsInAChild(std::string_view windowsPath, std::span<const char* const> exports = {},
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // The Windows path of the loaded module (library or executable) that contains `address`; "" when
 // no module does. A library uses it to find the files beside itself.

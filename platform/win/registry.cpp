@@ -282,8 +282,9 @@ bool Save(const Store& store) {
 }
 
 // Renames a damaged store to the first free "registry.dat.damaged-N" and says so on the error
-// stream; the change that found it fails with BadDb, and the next one starts a new store.
-RegStatus SetDamagedStoreAside() {
+// stream; the change that found it fails with BadDb, and the next one starts a new store. The
+// copy's path; nothing when it could not be renamed.
+std::optional<fs::path> RenameDamagedStore() {
     const fs::path damaged = StorePath();
     std::error_code ec;
     for (int n = 1; n < 1000; ++n) {
@@ -294,11 +295,35 @@ RegStatus SetDamagedStoreAside() {
         std::cerr << "registry: " << damaged.string()
                   << " does not start with its header and was not changed; it is kept as "
                   << aside.string() << '\n';
-        return RegStatus::BadDb;
+        return aside;
     }
     std::cerr << "registry: " << damaged.string()
               << " does not start with its header and was not changed; it could not be renamed aside\n";
+    return std::nullopt;
+}
+
+RegStatus SetDamagedStoreAsideForChange() {
+    RenameDamagedStore();
     return RegStatus::BadDb;
+}
+
+// The newest copy of a damaged store set aside beside the store; empty when there is none.
+fs::path NewestDamagedCopy() {
+    const std::string prefix = StorePath().filename().string() + ".damaged-";
+    fs::path newest;
+    int newestNumber = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(MachineRoot(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        int number = 0;
+        const char* digits = name.data() + prefix.size();
+        const auto [past, error] = std::from_chars(digits, name.data() + name.size(), number);
+        if (error != std::errc{} || past != name.data() + name.size() || number <= newestNumber) continue;
+        newestNumber = number;
+        newest = it->path();
+    }
+    return newest;
 }
 
 std::mutex processMutex;
@@ -324,7 +349,7 @@ RegStatus Apply(LoadedStore& loaded, const std::function<RegStatus(Store&)>& cha
     if (loaded.state == StoreState::Unreadable) return RegStatus::AccessDenied;
     if (loaded.state == StoreState::Damaged) {
         loaded = LoadedStore{};
-        return SetDamagedStoreAside();
+        return SetDamagedStoreAsideForChange();
     }
     return change(loaded.store);
 }
@@ -361,6 +386,24 @@ std::vector<std::string> Names(const std::vector<Key>& keys) {
 }  // namespace
 
 namespace registry {
+
+std::optional<std::filesystem::path> DamagedStore() {
+    std::error_code ec;
+    if (fs::exists(StorePath(), ec)) {
+        if (Load().state == StoreState::Damaged) return StorePath();
+        return std::nullopt;
+    }
+    fs::path copy = NewestDamagedCopy();
+    if (copy.empty()) return std::nullopt;
+    return copy;
+}
+
+std::optional<std::filesystem::path> SetDamagedStoreAside() {
+    if (threadBatch != nullptr) return std::nullopt;   // a batch holds the store as it loaded it
+    ExclusiveFileLock lock(processMutex, LockPath());
+    if (!lock.Held() || Load().state != StoreState::Damaged) return std::nullopt;
+    return RenameDamagedStore();
+}
 
 RegStatus CreateKey(RootKey root, std::string_view path) {
     const auto parts = SplitKeyPath(path);

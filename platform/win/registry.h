@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,17 @@ RegStatus DeleteValue(RootKey root, std::string_view path, std::string_view name
 
 // Deletes the key with all its subkeys and values.
 RegStatus DeleteTree(RootKey root, std::string_view path);
+
+// The store file that makes the registry read as empty: the store itself when it is damaged (its
+// first line is not its header), or, when the store is absent, the newest copy a change set aside
+// ("registry.dat.damaged-N"). Every class it registered is then missing until the libraries are
+// registered again. Nothing when the store is sound, or absent with no copy set aside.
+std::optional<std::filesystem::path> DamagedStore();
+
+// Sets a damaged store aside under the store's lock, as a change to it would, so that the changes
+// after it start a new store: for a registration that rebuilds the registry. The copy's path when
+// one was set aside; nothing when the store was not damaged (or could not be renamed).
+std::optional<std::filesystem::path> SetDamagedStoreAside();
 
 // Immediate subkeys and value names, in the order of their first writing.
 std::vector<std::string> SubKeys(RootKey root, std::string_view path);

@@ -67,6 +67,13 @@ std::string ErrorBoxText(long number, const std::string& description, const std:
     return text;
 }
 
+// The log lines, to the log or, when it cannot be written, to the standard error stream.
+void WriteLogLines(const std::string& lines) {
+    if (AppendToLog(lines)) return;
+    std::cerr << kErrorLogName << " not writable; error report follows\n" << lines;
+    std::cerr.flush();
+}
+
 void TrataErro() {
     const forms::ErrObject& err = forms::Err();
     const std::string text = ErrorBoxText(err.Number(), err.Description(), Tela, Rotina);
@@ -78,11 +85,12 @@ void TrataErro() {
         // A box that cannot be shown must not hide the report: it still goes to the log.
         std::cerr << "report: error box not shown: " << failure.what() << '\n';
     }
-    const std::string lines = LogLines(err.Number(), err.Description());
-    if (!AppendToLog(lines)) {
-        std::cerr << kErrorLogName << " not writable; error report follows\n" << lines;
-        std::cerr.flush();
-    }
+    WriteLogLines(LogLines(err.Number(), err.Description()));
+}
+
+void LogError(const win::RuntimeError& error, const std::string& tela, const std::string& rotina) {
+    SetErrorPlace(tela, rotina);
+    WriteLogLines(LogLines(error.Number(), error.Description()));
 }
 
 void SetErrorPlace(const std::string& tela, const std::string& rotina) {

@@ -50,6 +50,11 @@ void ReportError(const win::RuntimeError& error, const std::string& tela, const 
 // Only the program's own decisions end it (AbrirBD's failure, a report-file error, ...).
 void InstallErrorGuard();
 
+// Appends the two log lines of `error` under tela and rotina (Tela and Rotina are set), with no
+// box and no beep: for a failure the caller tells the user of in a box of its own words, and whose
+// particulars (the number, the file it names) belong in the log. Never raises.
+void LogError(const win::RuntimeError& error, const std::string& tela, const std::string& rotina);
+
 // The name of the log, relative to the current directory.
 inline constexpr const char* kErrorLogName = "ERRO.TXT";
 

@@ -9,6 +9,8 @@
 // window's code skips).
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 #include <vector>
 
@@ -26,8 +28,14 @@ inline constexpr const char* Label = "ZMTEXT.ZMLabelCtrl.1";
 }  // namespace library
 
 // What a window does with a library control of its layout that cannot be created: reports the
-// failure under `tela` and "Form_Load <control>", and goes on without the control.
+// failure under `tela` and "Form_Load <control>", and goes on without the control. When the
+// control's class is missing because the registry's file is damaged (it then reads as empty), each
+// control goes to ERRO.TXT only, and one box for the window's load names the file and how to register the
+// control library again, instead of one error box per field.
 forms::MissingControl ReportMissingControl(const char* tela);
+
+// The text of that box for the damaged registry file `store` (a host path).
+std::string DamagedRegistryText(const std::string& store);
 
 // A text field that starts empty, the caret at its start.
 std::vector<forms::Window::HostedProperty> EmptyTextField();

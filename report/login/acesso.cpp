@@ -21,6 +21,7 @@
 #include "platform/forms/strings.h"
 #include "platform/forms/value.h"
 #include "platform/win/clock.h"
+#include "platform/win/error.h"
 #include "platform/win/oledate.h"
 #include "platform/win/paths.h"
 #include "platform/win/textformat.h"
@@ -369,7 +370,9 @@ void Acesso::TbLoja_RowColChange() {
 }
 
 // Sets the system date or time from a field's value when it is a valid date; an invalid value
-// does nothing, and a refused change of the system clock ends the handler.
+// does nothing, and a refused change of the system clock ends the handler. A change the system
+// refuses for want of the right to set the clock is said once in the window (kClockNotSet): each
+// key typed into a field tries again.
 void Acesso::SetClockFrom(forms::HostedControl* field, void (*set)(double)) {
     forms::Trapped(
         [&] {
@@ -378,7 +381,11 @@ void Acesso::SetClockFrom(forms::HostedControl* field, void (*set)(double)) {
             set(forms::CDate(forms::Value(forms::CStr(value))));
             forms::SetHostedText(lblData_, DateLine(forms::Now()));
         },
-        [](const win::RuntimeError&) {});
+        [this](const win::RuntimeError& error) {
+            if (error.Number() != win::err::PermissionDenied || clockRefusalSaid_) return;
+            clockRefusalSaid_ = true;
+            forms::MsgBox(kClockNotSet, forms::mb::Exclamation, "Mensagem");
+        });
 }
 
 void Acesso::ZmDataComputador_Change() { SetClockFrom(zmDataComputador_, forms::SetDate); }

@@ -137,6 +137,7 @@ private:
     forms::HostedControl* sivbLB1_ = nullptr;
     forms::ListBox* listTabela_ = nullptr;
     forms::DataControl* data1_ = nullptr;
+    bool clockRefusalSaid_ = false;   // kClockNotSet was shown in this window
 };
 
 // The one log-in window of the program: the hook showLogin shows it.

@@ -28,6 +28,11 @@ bool ClockLooksWrong(double fileDate, double today);
 // The question asked when the clock looks wrong (a Yes/No box, default No).
 std::string ClockQuestion(double now);
 inline constexpr int kClockQuestionStyle = 292;
+// Said once in a log-in window when the system refused the date or time typed after "Não" to the
+// clock question (the user has no right to set the clock): otherwise nothing would change and the
+// question would come back at every log-in without a word why.
+inline constexpr const char* kClockNotSet =
+    "Não Foi Possível Acertar a Data e Hora do Computador ! Peça ao Administrador que as Acerte.";
 
 // "Hoje é <weekday>, <day> de <month> de <year> às <hh:mm:ss>".
 std::string DateLine(double now);

@@ -22,23 +22,32 @@
 //   writes unwritten (a full disk) roll back, pass to the upgrade driver, which ends the upgrade
 //   3031  (not a valid password)   go on with the next statement
 //   3010  (table exists)           drop the copy table being made, retry
-//   3343  (damaged)                box "Banco de Dados Danificado !" / "Favor Executar Novamente !", end
+//   3343  (damaged)                box "Banco de Dados Danificado !" / "Favor Executar Novamente !",
+//                                  a line in ERRO.TXT naming the file, end
 //   other                          report ("Acesso", the routine), box "Atualização do BD2.MDB Não
 //                                  Foi Realizada !", end
 // A merge that fails rolls back whole, so a package that lacks a catalogue table or a column the
-// statements read (PreConsulta without Mensagem) is refused with Bd2.MDB's catalogue as it was; it
+// statements read (PreConsulta without Mensagem), or holds a value the catalogue's field does not
+// take (a text in a number field, a field declared of another type: 3421; a number beyond a
+// whole-number field's range: 3349; a text beyond a text field's size: 3163), is refused with
+// Bd2.MDB's catalogue as it was; it
 // stays in the data folder, as every package whose run ends in the trap does, and the box says so
 // at each log-in until a sound package takes its place.
 // AtualizaBD2Bkp rolls its transaction back on every way out that does not commit it, so that the
 // upgrade's later steps never run inside a transaction left open.
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dao/errors.h"
 #include "platform/forms/errors.h"
 #include "platform/forms/fileio.h"
 #include "platform/forms/services.h"
+#include "platform/forms/strings.h"
+#include "platform/win/textformat.h"
 #include "report/core/connections.h"
 #include "report/core/error_routine.h"
 #include "report/core/jet_literals.h"
@@ -63,7 +72,16 @@ void Line(const std::string& text) {
     Yield();
 }
 
-void DamagedBox() {
+// A damaged file (the package, or Bd2.MDB): the box, which names no file, and the log line, which
+// names the package being applied when the engine's description does not name it already, so that
+// whoever reads ERRO.TXT knows which file to replace.
+void Damaged(const win::RuntimeError& error, const std::string& rotina) {
+    const std::string package = PastaDados + "\\PROG.MDB";
+    std::string description = error.Description();
+    if (forms::UCase(description).find(forms::UCase(package)) == std::string::npos) {
+        description += " (pacote " + package + ")";
+    }
+    LogError(win::RuntimeError(error.Number(), description, error.Source()), "Acesso", rotina);
     forms::MsgBox("Banco de Dados Danificado !\r\rFavor Executar Novamente !", forms::mb::Exclamation, "Mensagem");
 }
 
@@ -142,6 +160,99 @@ void AddMerge(forms::StepList& steps, const std::string& name, const char* line,
     }
 }
 
+// The package's fields the merge reads, table by table.
+struct MergedTable {
+    const char* table;
+    std::vector<const char*> fields;
+};
+
+const MergedTable kMerged[] = {
+    {"Aplicacao", {"CodAplicacao", "Nome", "CodClassificacao", "Nivel", "Comentario", "Consulta", "Relatorio",
+                   "Consolidado", "Inclusao", "Alteracao", "Usuario", "Maquina"}},
+    {"PreConsulta", {"CodAplicacao", "PreConsulta", "Mensagem"}},
+    {"Selecionar", {"CodAplicacao", "Tabela"}},
+    {"TabelaTemporaria", {"CodAplicacao", "Tabela"}},
+};
+
+enum class FieldKind { Number, Text, Date };
+
+FieldKind KindOf(dao::DataType type) {
+    switch (type) {
+        case dao::DataType::Text:
+        case dao::DataType::Memo: return FieldKind::Text;
+        case dao::DataType::Date: return FieldKind::Date;
+        default: return FieldKind::Number;
+    }
+}
+
+// The range of the whole-number types; none for the others.
+std::optional<std::pair<double, double>> WholeRange(dao::DataType type) {
+    switch (type) {
+        case dao::DataType::Byte: return std::pair{0.0, 255.0};
+        case dao::DataType::Integer: return std::pair{-32768.0, 32767.0};
+        case dao::DataType::Long: return std::pair{-2147483648.0, 2147483647.0};
+        default: return std::nullopt;
+    }
+}
+
+std::size_t Characters(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+[[noreturn]] void Refuse(long number, const char* table, const char* field, const std::string& what) {
+    throw win::RuntimeError(number, dao::JetErrorText(number) + " (" + PastaDados + "\\PROG.MDB: " + table + "." +
+                                        field + " " + what + ")", "DAO.DBEngine");
+}
+
+// One of the package's fields against the catalogue's field of the same name: declared as a field of
+// the same kind (a text field, a number field or a date field), and each value one the catalogue's
+// field takes: a number that fits it (3421 for anything else, 3349 beyond a whole-number type's
+// range), a text no longer than its size (3163). Each value is read as the package holds it, text
+// included: a number field read as a number would turn a text into 0.
+void CheckMergedField(const dao::Database& package, const char* table, const char* field) {
+    const dao::Field target = BancoBD2->TableDefs().Item(table).Fields().Item(field);
+    std::optional<dao::Field> found;
+    // A plain try: a table or a field the package lacks is left to the statement that reads it,
+    // which refuses the package under its own number (3078, 3265).
+    try {
+        found = package.TableDefs().Item(table).Fields().Item(field);
+    } catch (const win::RuntimeError& error) {
+        if (error.Number() != dao::jet::ItemNotFound) throw;
+        return;
+    }
+    const dao::Field& source = *found;
+    const FieldKind kind = KindOf(target.Type());
+    if (KindOf(source.Type()) != kind) Refuse(dao::jet::ConversionError, table, field, "declared of another type");
+    if (kind == FieldKind::Date) return;
+    const std::string name = std::string("[") + field + "]";
+    dao::Recordset values = package.OpenRecordset(
+        "SELECT CStr(" + name + ") AS Texto FROM [" + table + "] WHERE " + name + " Is Not Null", dao::dbOpenSnapshot);
+    const auto range = WholeRange(target.Type());
+    for (; !values.Eof(); values.MoveNext()) {
+        const std::string text = values("Texto").GetValue().ToText();
+        if (kind == FieldKind::Text) {
+            if (target.Type() == dao::DataType::Text && Characters(text) > static_cast<std::size_t>(target.Size())) {
+                Refuse(dao::jet::TextTooLong, table, field, "'" + text + "'");
+            }
+            continue;
+        }
+        const std::optional<double> number = win::ParseNumberText(text);
+        if (!number) Refuse(dao::jet::ConversionError, table, field, "'" + text + "'");
+        if (range && (*number < range->first - 0.5 || *number >= range->second + 0.5)) {
+            Refuse(dao::jet::NumericOverflow, table, field, "'" + text + "'");
+        }
+    }
+    values.Close();
+}
+
+void CheckMergedValues(const dao::Database& package) {
+    for (const MergedTable& merged : kMerged) {
+        for (const char* field : merged.fields) CheckMergedField(package, merged.table, field);
+    }
+}
+
 class Import {
 public:
     void Run() {
@@ -200,11 +311,14 @@ forms::StepList Import::Steps() {
         steps.Add(label, [&copy](StepFlow&) { BancoBD2->Execute(copy.statement()); });
     }
     // The merge is one transaction: a package that lacks a table or a column the statements read
-    // fails one of them, and Bd2.MDB keeps its catalogue as it was instead of an emptied table.
+    // fails one of them, and Bd2.MDB keeps its catalogue as it was instead of an emptied table. Its
+    // values are checked first against the catalogue's fields, which the statements would fill
+    // with whatever the package holds.
     steps.Add("merge.begin", [this](StepFlow&) {
         ProgramEngine().BeginTrans();
         merging_ = true;
     });
+    steps.Add("merge.check", [this](StepFlow&) { CheckMergedValues(*package_); });
     AddMerge(steps, "Aplicacao", "Atualizando Aplicação .... ", {InsertAplicacao});
     AddMerge(steps, "PreConsulta", "Atualizando Pré-Consulta .... ",
              {[] { return std::string("DELETE * FROM PreConsulta "); }, InsertPreConsulta});
@@ -240,7 +354,7 @@ Resume Import::Recover(const win::RuntimeError& error) {
             return Resume::Retry();
         case dao::jet::DatabaseNotRecognised:
             RollBackMerge();
-            DamagedBox();
+            Damaged(error, "AtualizaBD2");
             return Resume::Leave();
         default:
             RollBackMerge();
@@ -336,7 +450,7 @@ void AtualizaBD2Bkp() {
                     return Resume::Retry();
                 case dao::jet::DatabaseNotRecognised:
                     transacao.RollBack();
-                    DamagedBox();
+                    Damaged(error, "AtualizaBD2Bkp");
                     return Resume::Leave();
                 default:
                     transacao.RollBack();

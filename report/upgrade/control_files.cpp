@@ -9,8 +9,9 @@
 //      |yes
 //   line "Registrando <name>......", copy, RegOCX, line ends " OK"
 //
-// and yields between files. Before a copy, the data copy is loaded in a process of its own: one
-// that does not load gets "Nao Pode Carregar o Arquivo !" and is not copied, its line is left
+// and yields between files. Before a copy, the data copy is loaded in a process of its own, which
+// must find the four entry points of a control library and say so once the load returned: one that
+// does not gets "Nao Pode Carregar o Arquivo !" and is not copied, its line is left
 // unfinished and the SYSTEM copy stays as it was. The copy replaces the SYSTEM copy by rename, so
 // a library that a running program has mapped is never overwritten in place. A line ends "OK" also
 // when the registration failed and said so.
@@ -59,6 +60,10 @@ using forms::Resume;
 using forms::StepFlow;
 
 constexpr int kAttempts = 3;
+// What every control library exports: a file that loads without them registers nothing and
+// creates no control, so every later start would find the controls missing.
+constexpr const char* kControlEntryPoints[] = {"DllRegisterServer", "DllUnregisterServer", "DllGetClassObject",
+                                               "DllCanUnloadNow"};
 const std::string kDots = "......";
 
 void Box(const std::string& text) { forms::MsgBox(text, forms::mb::Exclamation, "Mensagem"); }
@@ -163,11 +168,12 @@ void Deployment::CopyHeldBack() {
     win::CopyFile(DataCopy(), SystemCopy(), dataDate_ - std::chrono::seconds(1));
 }
 
-// A data copy that does not load (cut short by an interrupted copy, empty, not a library) never
+// A data copy that is not a control library that loads (cut short by an interrupted copy, empty,
+// a library without the control library's entry points, one whose loading ends its process) never
 // replaces the SYSTEM copy, which keeps working; it is tried in a process of its own, since loading
 // a damaged library can take its process down. Its line stays unfinished.
 void Deployment::SkipUnlessLoadable(StepFlow& flow, forms::Target done) const {
-    if (win::LoadsInAChild(DataCopy())) return;
+    if (win::LoadsInAChild(DataCopy(), kControlEntryPoints)) return;
     Box("Nao Pode Carregar o Arquivo !");
     flow.GoTo(done);
 }

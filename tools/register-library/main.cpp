@@ -1,5 +1,5 @@
 // register-library: registers a component library (ZMTEXT32.OCX) in a machine root, as an
-// installer does: loads it and runs its DllRegisterServer.
+// installer does: loads it and runs its DllRegisterServer. A damaged registry is set aside first.
 //
 //   register-library [--root DIR] LIBRARY
 //
@@ -12,6 +12,7 @@
 #include "platform/com/factory.h"
 #include "platform/win/module.h"
 #include "platform/win/paths.h"
+#include "platform/win/registry.h"
 
 int main(int argc, char** argv) {
     std::filesystem::path library;
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
     if (entry == nullptr) {
         std::cerr << "register-library: " << library.string() << " has no DllRegisterServer\n";
         return 1;
+    }
+    // A damaged registry reads as empty, and its first change would only set it aside and fail:
+    // it is set aside first (and kept), so that the registration starts a new registry.
+    if (const auto aside = win::registry::SetDamagedStoreAside()) {
+        std::cerr << "register-library: the damaged registry was kept as " << aside->string() << '\n';
     }
     const com::HResult result = entry();
     if (result != com::S_OK) {

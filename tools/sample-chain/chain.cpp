@@ -165,6 +165,8 @@ void BuildChain(const Options& options) {
         dao::DBEngine engine;
         std::mt19937 random(options.seed);
         WriteRegionalSettings();
+        // The machine's SYSTEM folder, where the log-in deploys the control files of a store's folder.
+        EnsureFolder(win::SystemFolder());
         BuildProgramFolder(engine, options);
         for (const Store& store : Stores()) BuildStore(engine, options, store, random);
         BuildBackup(engine, options);

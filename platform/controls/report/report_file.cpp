@@ -48,8 +48,22 @@ private:
     ReportDefinition def_;
 };
 
+// A file in an encoding the parse does not read: UTF-16 (a Windows editor's "Unicode", with its
+// byte-order mark, or without one: a NUL beside every ASCII character) or any other file with NUL
+// bytes. Read as cp1252 it would fail on its first line as if that line were malformed.
+void CheckEncoding(std::string_view text, const std::string& fileName) {
+    const bool utf16Mark = text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF");
+    const std::size_t nul = text.find('\0');
+    if (!utf16Mark && nul == std::string_view::npos) return;
+    const bool utf16 = utf16Mark || (nul < 2 && text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0'));
+    Raise(err::ReportFileUnreadable,
+          "Report file '" + fileName + "' " + (utf16 ? "is UTF-16 text" : "holds NUL bytes") +
+              ", an encoding this program does not read: save it as UTF-8 or ANSI (Windows-1252) text.");
+}
+
 ReportDefinition Parser::Run(std::string_view text) {
     CheckReportFileSize(text.size(), fileName_);
+    CheckEncoding(text, fileName_);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     // A file saved as "ANSI" by a Windows editor: each line is turned into UTF-8 once its length
     // in the file's bytes has been checked.

@@ -1,5 +1,8 @@
 #include "platform/controls/report/report_file.h"
 
+#include <QString>
+#include <QSysInfo>
+
 #include "platform/controls/report/report_errors.h"
 #include "platform/controls/tests/report_test_support.h"
 
@@ -159,6 +162,45 @@ TEST(ReportFileTest, AFileThatIsNotUtf8IsReadAsCp1252) {
     const ReportDefinition def = ParseReportFile("Source=T\nColumn=A|A|10|L|\n" + header, "r");
     ASSERT_EQ(def.headers.size(), 1u);
     EXPECT_EQ(HeaderText(def.headers[0], {}).size(), 2 * (kMaxLineBytes - 7));
+}
+
+// A file saved as UTF-16 (a Windows editor's "Unicode", little- or big-endian, with or without its
+// byte-order mark) or holding NUL bytes is refused as an encoding the parse does not read, not as a
+// malformed first line; the same text as UTF-8 reads.
+TEST(ReportFileTest, AFileInUtf16IsRefusedForItsEncoding) {
+    const QString report = QStringLiteral("Title=Vendas por Período\r\nSource=Relato001\r\nColumn=A|A|10|L|\r\n");
+    const auto utf16 = [&](QSysInfo::Endian order, bool mark) {
+        std::string bytes = mark ? (order == QSysInfo::LittleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
+        for (const QChar c : report) {
+            const auto low = static_cast<char>(c.unicode() & 0xFF), high = static_cast<char>(c.unicode() >> 8);
+            bytes += order == QSysInfo::LittleEndian ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        const char* fragment;   // nullptr: read
+    } rows[] = {
+        {"UTF-16 LE with its mark", utf16(QSysInfo::LittleEndian, true), "is UTF-16 text"},
+        {"UTF-16 BE with its mark", utf16(QSysInfo::BigEndian, true), "is UTF-16 text"},
+        {"UTF-16 LE without a mark", utf16(QSysInfo::LittleEndian, false), "is UTF-16 text"},
+        {"UTF-16 BE without a mark", utf16(QSysInfo::BigEndian, false), "is UTF-16 text"},
+        {"a NUL byte in a later line", report.toStdString() + std::string("Header=a\0b\r\n", 13), "holds NUL bytes"},
+        {"UTF-8", report.toStdString(), nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.fragment == nullptr) {
+            EXPECT_EQ(ParseReportFile(row.text, "C:\\REL\\X.rpt").title, "Vendas por Período");
+            continue;
+        }
+        ExpectError([&] { ParseReportFile(row.text, "C:\\REL\\X.rpt"); }, err::ReportFileUnreadable, row.fragment);
+        ExpectError([&] { ParseReportFile(row.text, "C:\\REL\\X.rpt"); }, err::ReportFileUnreadable,
+                    "'C:\\REL\\X.rpt' ");
+        ExpectError([&] { ParseReportFile(row.text, "C:\\REL\\X.rpt"); }, err::ReportFileUnreadable,
+                    "an encoding this program does not read: save it as UTF-8 or ANSI");
+    }
 }
 
 // Many Sum= and Column= lines: every name is checked, whatever its place in the file.

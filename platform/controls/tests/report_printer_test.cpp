@@ -175,9 +175,11 @@ TEST_F(ReportPrinterTest, AReportFileOverTheLimitIsRefusedBeforeItIsRead) {
                         " bytes, more than the 1048576 a report file may hold: check that it is the right file.");
         EXPECT_LT(BytesRead() - before, 64u * 1024);
     }
-    // At the limit the file is read: the parse finds its padding, one line too long.
-    WriteFile(Path("Vendas.rpt"), kSalesReport);
-    std::filesystem::resize_file(Path("Vendas.rpt"), kMaxReportFileBytes);
+    // At the limit the file is read: the parse finds its padding, one line too long (a padding of
+    // text: NUL bytes would be refused for the file's encoding).
+    std::string padded = kSalesReport;
+    padded.resize(kMaxReportFileBytes, 'x');
+    WriteFile(Path("Vendas.rpt"), padded);
     ExpectError([&] { control_->Render(); }, err::LimitExceeded, "the line is longer than 4096 bytes");
 }
 

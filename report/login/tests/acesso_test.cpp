@@ -2,14 +2,19 @@
 // machine root, a program folder C:\REPORT listing two stores, scripted message boxes and a fixed
 // clock.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "platform/com/factory.h"
@@ -207,6 +212,16 @@ protected:
     }
 
     static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { forms::testing::PressOnFocus(key, modifiers); }
+
+    // The first store clicked, the password typed and Enter, "Não" to the clock question the clock
+    // asks (Enter's release reaches the date field, which passes on to the time).
+    void LogInAndAnswerNo(Acesso& w) {
+        ClickFirstStore(w);
+        Press(Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), "gerente");
+        boxes_.answers = {forms::mb::No};
+        Press(Qt::Key_Return);
+    }
 
     // The date a date field holds as its Value, a day number of its DateType, as an OLE date.
     static double DateOf(forms::HostedControl& field) {
@@ -651,11 +666,7 @@ TEST_F(AcessoTest, TheClockFieldsTakeWhatIsTypedDayFirstOnEitherClock) {
         Acesso& w = ShownActive();
         ASSERT_NE(w.ZmDataComputador(), nullptr);
         ASSERT_NE(w.ZmHoraComputador(), nullptr);
-        ClickFirstStore(w);
-        Press(Qt::Key_Return);
-        QTest::keyClicks(QApplication::focusWidget(), "gerente");
-        boxes_.answers = {forms::mb::No};
-        Press(Qt::Key_Return);   // its release reaches the date field, which passes on to the time
+        LogInAndAnswerNo(w);
         ASSERT_TRUE(w.ZmDataComputador()->Visible()) << iTime;
         EXPECT_EQ(forms::HostedText(w.ZmDataComputador()), "30/11/2001") << iTime;
 
@@ -679,6 +690,100 @@ TEST_F(AcessoTest, TheClockFieldsTakeWhatIsTypedDayFirstOnEitherClock) {
         w.Drop();
         AbrirBD();
     }
+}
+
+// A registry file damaged at its start (its first bytes zeroed, as a crash of the file system can
+// leave it) reads as empty: no field of the log-in can be created. The window says so in one box
+// that names the file and the registration to run again, each field goes to ERRO.TXT, and the
+// registration it names brings the fields back.
+TEST_F(AcessoTest, ADamagedRegistryIsSaidInOneBoxNamingTheFile) {
+    const std::filesystem::path store = root_.Root() / "registry.dat";
+    {
+        std::fstream file(store, std::ios::binary | std::ios::in | std::ios::out);
+        ASSERT_TRUE(file);
+        file.write(std::string(16, '\0').data(), 16);
+    }
+    window_ = std::make_unique<Acesso>();
+    window_->Show();
+    QApplication::processEvents();
+    ASSERT_EQ(BoxTexts().size(), 1u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(BoxTexts()[0], DamagedRegistryText(store.string()));
+    EXPECT_NE(BoxTexts()[0].find(store.string()), std::string::npos);
+    EXPECT_NE(BoxTexts()[0].find("register-library --root " + root_.Root().string()), std::string::npos);
+    EXPECT_EQ(boxes_.shown[0].title, "Mensagem");
+    EXPECT_EQ(window_->ZmSenha(), nullptr);
+    std::ifstream log("ERRO.TXT", std::ios::binary);
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("Nro.: 429 Tela -> Acesso Form_Load ZmSenha "), std::string::npos) << logged;
+    window_->Drop();
+    window_.reset();
+
+    // What register-library does: the damaged file set aside (and kept), the library registered.
+    const auto aside = win::registry::SetDamagedStoreAside();
+    ASSERT_TRUE(aside.has_value());
+    EXPECT_TRUE(std::filesystem::exists(*aside));
+    using Register = long (*)();
+    EXPECT_EQ(reinterpret_cast<Register>(library_.Export("DllRegisterServer"))(), 0);
+    boxes_.shown.clear();
+    Acesso& again = Shown();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_NE(again.ZmSenha(), nullptr);
+}
+
+// This thread without the right to set the system clock (CAP_SYS_TIME out of its effective set) for
+// its lifetime, as a station's ordinary user is. Dropped() is false when the right could not be
+// dropped: the test must not run then, as it would set the real clock.
+class WithoutClockRight {
+public:
+    WithoutClockRight() {
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~(1u << CAP_SYS_TIME);
+        __user_cap_data_struct now[2] = {};
+        dropped_ = syscall(SYS_capset, &header_, lowered) == 0 && syscall(SYS_capget, &header_, now) == 0 &&
+                   (now[0].effective & (1u << CAP_SYS_TIME)) == 0;
+    }
+    ~WithoutClockRight() { syscall(SYS_capset, &header_, saved_); }
+    WithoutClockRight(const WithoutClockRight&) = delete;
+    WithoutClockRight& operator=(const WithoutClockRight&) = delete;
+    bool Dropped() const { return dropped_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool dropped_ = false;
+};
+
+// "Não" to the clock question, then a date and a time typed by a user without the right to set the
+// real clock: the system refuses both, and the window says so once instead of saying nothing.
+TEST_F(AcessoTest, AClockTheUserMayNotSetIsSaidOnce) {
+    WithoutClockRight withoutRight;
+    if (!withoutRight.Dropped()) GTEST_SKIP() << "the right to set the clock could not be dropped";
+    WriteRegionalSettings("1");
+    win::InstallClock(nullptr);   // the real clock
+    // Produto.MDB changed three days ahead of the real clock: the clock looks set back.
+    const auto produto = win::HostPath(std::string(kProgram) + "\\Produto.MDB");
+    std::filesystem::last_write_time(produto, std::filesystem::file_time_type::clock::now() + std::chrono::hours(72));
+    Acesso& w = ShownActive();
+    ASSERT_NE(w.ZmDataComputador(), nullptr);
+    ASSERT_NE(w.ZmHoraComputador(), nullptr);
+    LogInAndAnswerNo(w);
+    ASSERT_TRUE(w.ZmDataComputador()->Visible());
+    QWidget* date = w.ZmDataComputador()->Widget();
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(4, date->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), date);
+    Retype("25122030");
+    Press(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w.ZmHoraComputador()->Widget());
+    Press(Qt::Key_Home);
+    QTest::keyClicks(QApplication::focusWidget(), "08");
+    ASSERT_EQ(boxes_.shown.size(), 2u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(boxes_.shown[0].text.starts_with("A Data e Hora do computador estão corretos ?"));
+    EXPECT_EQ(boxes_.shown[1].text, kClockNotSet);
+    EXPECT_EQ(boxes_.shown[1].title, "Mensagem");
+    EXPECT_EQ(boxes_.shown[1].style, forms::mb::Exclamation);
+    EXPECT_LT(win::CivilFromOleDate(forms::Now()).year, 2030);
+    EXPECT_EQ(catalogueShown_, 0);
 }
 
 // The log-in hears each key once, wherever the focus stands: the store list lies in a frame.

@@ -1,9 +1,11 @@
 // The report catalogue refresh from an update package: what reaches the program folder's Bd2.MDB,
 // the criteria's year patterns, the package's fate, the progress lines, and every trap.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,6 +55,15 @@ protected:
 
     bool PackageExists() const { return forms::Dir(Package()) != ""; }
 
+    // Every row of Bd2.MDB's four catalogue tables, each named by its table.
+    static std::vector<std::string> CatalogueRows() {
+        std::vector<std::string> out;
+        for (const char* table : {"Aplicacao", "PreConsulta", "Selecionar", "TabelaTemporaria"}) {
+            for (const std::string& row : Rows(std::string("SELECT * FROM ") + table)) out.push_back(table + ("|" + row));
+        }
+        return out;
+    }
+
     upgrade::RecordingUpgradeWindow window_;
 };
 
@@ -91,7 +102,7 @@ TEST_F(CatalogueRefreshTest, APackageWithOrWithoutPasswordRefreshesTheCatalogueA
 
 TEST_F(CatalogueRefreshTest, CopiesLeftByAnInterruptedRunAreMadeAnew) {
     MakePackage();
-    dao::Database package = ProgramEngine().OpenDatabase(Package(), false, false, ";PWD=TORPAL");
+    dao::Database package = ProgramEngine().OpenDatabase(Package(), false, false, std::string(";PWD=") + kSenhaLoja);
     MakeTable(package, "AplicacaoBD2", {{"Velha", T, 5}});
     MakeTable(package, "TabelaTemporariaBd2", {{"Velha", T, 5}});
     package.Close();
@@ -112,8 +123,10 @@ TEST_F(CatalogueRefreshTest, APackageThatCannotBeAppliedStaysForTheNextLogIn) {
         std::string box;
         long logged;   // the number ERRO.TXT records; 0 for none
     };
+    // A text or an empty package is damaged: the box names no file, so the log line names it.
     const Case cases[] = {
-        {"damaged", [this] { WriteJunk(Package()); }, damaged, 0},
+        {"a text file", [this] { WriteJunk(Package()); }, damaged, 3343},
+        {"empty", [this] { std::ofstream(Host(Package()), std::ios::binary | std::ios::trunc); }, damaged, 3343},
         // The open fails on the password and is passed over; the password change then has no
         // package to work on.
         {"another password", [this] { MakePackage("OUTRA"); }, notDone, 91},
@@ -137,6 +150,10 @@ TEST_F(CatalogueRefreshTest, APackageThatCannotBeAppliedStaysForTheNextLogIn) {
         EXPECT_EQ(ErrorLog().find("Nro.: " + std::to_string(c.logged)) != std::string::npos, c.logged != 0) << ErrorLog();
         if (c.logged) {
             EXPECT_NE(ErrorLog().find(" Tela -> Acesso AtualizaBD2 "), std::string::npos) << ErrorLog();
+        }
+        if (c.box == damaged) {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{damaged});
+            EXPECT_NE(ErrorLog().find(Package()), std::string::npos) << ErrorLog();
         }
         EXPECT_TRUE(PackageExists());
         EXPECT_EQ(Rows("SELECT count(*) FROM Aplicacao"), std::vector<std::string>{"3"});
@@ -164,14 +181,7 @@ TEST_F(CatalogueRefreshTest, AFailedRefreshOfTheExistingEntriesRollsBackAndTheUp
 // catalogue stays as it was (no table emptied, no entry added), the box says the refresh was not
 // made, and the package stays.
 TEST_F(CatalogueRefreshTest, APackageLackingATableOrAColumnLeavesTheCatalogueAsItWas) {
-    const auto catalogueRows = [] {
-        std::vector<std::string> out;
-        for (const char* table : {"Aplicacao", "PreConsulta", "Selecionar", "TabelaTemporaria"}) {
-            for (const std::string& row : Rows(std::string("SELECT * FROM ") + table)) out.push_back(table + ("|" + row));
-        }
-        return out;
-    };
-    const std::vector<std::string> before = catalogueRows();
+    const std::vector<std::string> before = CatalogueRows();
     const auto drop = [](const char* table) {
         return [table](const dao::Database& package) { package.Execute(std::string("DROP TABLE ") + table); };
     };
@@ -198,7 +208,68 @@ TEST_F(CatalogueRefreshTest, APackageLackingATableOrAColumnLeavesTheCatalogueAsI
         ASSERT_EQ(BoxTexts().size(), 2u);
         EXPECT_TRUE(BoxTexts()[0].starts_with("Ocorreu um Erro de Sistema !")) << BoxTexts()[0];
         EXPECT_EQ(BoxTexts()[1], "Atualização do BD2.MDB Não Foi Realizada !");
-        EXPECT_EQ(catalogueRows(), before);
+        EXPECT_EQ(CatalogueRows(), before);
+        EXPECT_TRUE(PackageExists());
+        EXPECT_EQ(ErrorNumberOf([] { ProgramEngine().Rollback(); }), 3034) << "no transaction left open";
+    }
+}
+
+// A package whose values the catalogue's fields do not take, as a tool other than the program can
+// write them into the file (SQLite keeps a text in a number column): the merge refuses it whole
+// under the field rule it breaks, Bd2.MDB's catalogue stays as it was, and the package stays.
+TEST_F(CatalogueRefreshTest, APackageWithValuesTheCatalogueDoesNotTakeChangesNothing) {
+    const std::vector<std::string> before = CatalogueRows();
+    const auto raw = [](const char* sql) {
+        return [sql](const std::filesystem::path& file) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> change;   // made on the package's file once it is closed
+        long number;
+        const char* names;   // what the log line names
+    };
+    const Case cases[] = {
+        {"text in Aplicacao's Long CodClassificacao", raw("UPDATE Aplicacao SET CodClassificacao = 'abc'"),
+         3421, "Aplicacao.CodClassificacao 'abc'"},
+        {"Selecionar.Tabela declared Long",
+         [](const std::filesystem::path&) {
+             dao::Database package = ProgramEngine().OpenDatabase(Package(), false, false, std::string(";PWD=") + kSenhaLoja);
+             package.Execute("DROP TABLE Selecionar");
+             MakeTable(package, "Selecionar", {{"CodAplicacao", T, 10}, {"Tabela", L, 0}});
+             AddRow(package, "Selecionar", {{"CodAplicacao", Text("R003")}, {"Tabela", dao::Value::Long(7)}});
+             package.Close();
+         },
+         3421, "Selecionar.Tabela declared of another type"},
+        {"a CodClassificacao beyond a Long", raw("UPDATE Aplicacao SET CodClassificacao = 3000000000 WHERE rowid = 3"),
+         3349, "Aplicacao.CodClassificacao"},
+        {"a Nome longer than its field", // 62 characters in a Text(50) field
+         raw("UPDATE Aplicacao SET Nome = 'Vendas do Mes por Loja, Vendedor, Produto e Forma de Pagamento' "
+             "WHERE rowid = 1"),
+         3163, "Aplicacao.Nome"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Host(Package()));
+        std::filesystem::remove("ERRO.TXT");
+        boxes_.shown.clear();
+        dao::Database package = Create(Package(), kSenhaLoja);
+        FillPackage(package);
+        package.Close();
+        c.change(Host(Package()));
+        AtualizaBD2();
+        ASSERT_EQ(BoxTexts().size(), 2u);
+        EXPECT_TRUE(BoxTexts()[0].starts_with("Ocorreu um Erro de Sistema !")) << BoxTexts()[0];
+        EXPECT_EQ(BoxTexts()[1], "Atualização do BD2.MDB Não Foi Realizada !");
+        EXPECT_NE(ErrorLog().find("Nro.: " + std::to_string(c.number) + " Tela -> Acesso AtualizaBD2 "), std::string::npos)
+            << ErrorLog();
+        EXPECT_NE(ErrorLog().find(c.names), std::string::npos) << ErrorLog();
+        EXPECT_EQ(CatalogueRows(), before);
+        EXPECT_FALSE(TableExists(*BancoBD2, "AplicacaoBkp"));
         EXPECT_TRUE(PackageExists());
         EXPECT_EQ(ErrorNumberOf([] { ProgramEngine().Rollback(); }), 3034) << "no transaction left open";
     }

@@ -3,6 +3,8 @@
 // register, one whose registration outlives the wait, and a file that cannot be copied.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -59,6 +61,21 @@ protected:
         return false;
     }
 
+    static std::string Bytes(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+#ifdef ZMTEXT_OCX_PATH
+    // ZMTEXT32.OCX in SYSTEM, an hour older than the data copies the tests put, and registered from
+    // there; its bytes.
+    std::string RegisteredWorkingCopy() {
+        Put(ZMTEXT_OCX_PATH, System("ZMTEXT32.OCX"), 1h);
+        EXPECT_TRUE(RegOCX(System("ZMTEXT32.OCX")));
+        return Bytes(Host(System("ZMTEXT32.OCX")));
+    }
+#endif
+
     // How often the failing test library's registration ran.
     static std::uint32_t Registrations() {
         const auto value = win::registry::QueryValue(win::RootKey::LocalMachine, "Software\\TestControl", "Registrations");
@@ -107,13 +124,7 @@ TEST_F(ControlFilesTest, FilesMissingFromSystemOrOlderThereAreCopiedAndRegistere
 // A ZMTEXT32.OCX that arrives damaged in the data folder, newer than the registered working copy in
 // SYSTEM: it is refused before it replaces anything, and the working copy keeps working.
 TEST_F(ControlFilesTest, ADamagedControlFileIsRefusedAndTheWorkingCopyStays) {
-    Put(ZMTEXT_OCX_PATH, System("ZMTEXT32.OCX"), 1h);
-    ASSERT_TRUE(RegOCX(System("ZMTEXT32.OCX")));
-    const auto bytes = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    const std::string working = bytes(Host(System("ZMTEXT32.OCX")));
+    const std::string working = RegisteredWorkingCopy();
     const struct {
         const char* what;
         std::string content;
@@ -132,7 +143,7 @@ TEST_F(ControlFilesTest, ADamagedControlFileIsRefusedAndTheWorkingCopyStays) {
         RegistraArquivo();
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Nao Pode Carregar o Arquivo !"});
         EXPECT_EQ(window_.lines, (std::vector<std::string>{"Registrando Arquivos ......", "Registrando ZMTEXT32.OCX......"}));
-        EXPECT_EQ(bytes(Host(System("ZMTEXT32.OCX"))), working);
+        EXPECT_EQ(Bytes(Host(System("ZMTEXT32.OCX"))), working);
         EXPECT_LT(forms::FileDateTime(System("ZMTEXT32.OCX")), forms::FileDateTime(Data("ZMTEXT32.OCX")));
         EXPECT_EQ(win::registry::QueryString(win::RootKey::ClassesRoot,
                                              "TypeLib\\{A5CC20C4-B5F5-11CD-98EC-0020AF234C9D}\\4.1\\0\\win32", ""),
@@ -141,6 +152,47 @@ TEST_F(ControlFilesTest, ADamagedControlFileIsRefusedAndTheWorkingCopyStays) {
         boxes_.shown.clear();
         EXPECT_FALSE(RegOCX(Data("ZMTEXT32.OCX")));
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Nao Pode Carregar o Arquivo !"});
+    }
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+// A newer ZMTEXT32.OCX that loads but is no control library that can be used: one without the
+// entry points (nothing would register, no control could be created), one whose constructor ends
+// the process that loads it with status 0 (every later start would end at once). The trial refuses
+// both, and the working copy stays as it was. The deployment runs in a child process of its own,
+// which ends with kDeployed when it came back: the second library would end it with status 0.
+TEST_F(ControlFilesTest, AControlFileThatIsNotAControlLibraryIsRefusedAndTheWorkingCopyStays) {
+    constexpr int kDeployed = 10, kWrongOutcome = 11;
+    const std::string working = RegisteredWorkingCopy();
+    const struct {
+        const char* what;
+        const char* library;
+    } rows[] = {
+        {"a library without the entry points", CONTROL_NO_EXPORT_PATH},
+        {"a library whose constructor calls exit(0)", CONTROL_EXITING_PATH},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Put(row.library, Data("ZMTEXT32.OCX"));
+        boxes_.shown.clear();
+        window_.lines.clear();
+        const pid_t child = fork();
+        if (child == 0) {
+            RegistraArquivo();
+            const bool refused =
+                BoxTexts() == std::vector<std::string>{"Nao Pode Carregar o Arquivo !"} &&
+                window_.lines == std::vector<std::string>{"Registrando Arquivos ......", "Registrando ZMTEXT32.OCX......"};
+            _exit(refused ? kDeployed : kWrongOutcome);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), kDeployed);
+        EXPECT_TRUE(Bytes(Host(System("ZMTEXT32.OCX"))) == working) << "the working copy was replaced";
+        EXPECT_LT(forms::FileDateTime(System("ZMTEXT32.OCX")), forms::FileDateTime(Data("ZMTEXT32.OCX")));
+        EXPECT_EQ(win::registry::QueryString(win::RootKey::ClassesRoot,
+                                             "TypeLib\\{A5CC20C4-B5F5-11CD-98EC-0020AF234C9D}\\4.1\\0\\win32", ""),
+                  "C:\\WINDOWS\\SYSTEM\\ZMTEXT32.OCX");
     }
     EXPECT_EQ(ErrorLog(), "");
 }
@@ -180,10 +232,11 @@ TEST_F(ControlFilesTest, RegOCXSaysWhyAFileCannotBeRegistered) {
 }
 
 TEST_F(ControlFilesTest, AFileThatCannotRegisterStillEndsItsLineInOk) {
-    Put(CONTROL_NO_EXPORT_PATH, Data("NOEXPORT.OCX"));
+    Put(CONTROL_FAILING_PATH, Data("FALHA.OCX"));
     RegistraArquivo();
-    EXPECT_EQ(window_.lines, (std::vector<std::string>{"Registrando Arquivos ......", "Registrando NOEXPORT.OCX...OK"}));
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Componente Inválido !"});
+    EXPECT_EQ(window_.lines, (std::vector<std::string>{"Registrando Arquivos ......", "Registrando FALHA.OCX...OK"}));
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ(Registrations(), 1u);
 }
 
 TEST_F(ControlFilesTest, ARegistrationThatOutlivesTheWaitIsAbandonedWithItsLibraryLoaded) {

@@ -25,7 +25,6 @@ inline std::filesystem::path SharedChain(const std::string& kind, Options option
             std::filesystem::path previous = win::MachineRoot();
             ~RestoreRoot() { win::SetMachineRoot(previous); }
         } restore;
-        std::filesystem::create_directories(building / "drives" / "c" / "WINDOWS" / "SYSTEM");
         options.root = building;
         BuildChain(options);
         if (finish) finish();

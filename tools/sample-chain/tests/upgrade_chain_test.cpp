@@ -6,9 +6,12 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/forms/app.h"
 #include "platform/forms/services.h"
+#include "platform/win/paths.h"
 #include "platform/win/testing/temp_machine_root.h"
 #include "report/core/connections.h"
 #include "report/core/state.h"
@@ -94,6 +97,25 @@ TEST_F(UpgradeChainTest, EveryStoreUpgradesCleanlyAndThenStopsAtTheGate) {
         boxes_.shown.clear();
     }
 }
+
+#ifdef ZMTEXT_OCX_PATH
+// The shared chain is built into an empty folder, as scripts/run builds one into a new machine root:
+// copied into a root without a WINDOWS folder, a store's control file deploys into
+// C:\WINDOWS\SYSTEM at the first log-in, without "Path not found".
+TEST_F(UpgradeChainTest, AControlFileDeploysIntoAChainBuiltInAFreshRoot) {
+    win::testing::TempMachineRoot fresh;
+    std::filesystem::remove_all(fresh.DriveC() / "WINDOWS");
+    testing::CopyChain(testing::PlainChain(), fresh.Root());
+    const Store& store = Stores().front();
+    std::filesystem::copy_file(ZMTEXT_OCX_PATH, win::HostPath(store.folder + "\\ZMTEXT32.OCX"));
+    report::PastaDados = store.folder;
+    report::upgrade::RegistraArquivo();
+    EXPECT_TRUE(boxes_.shown.empty()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+    EXPECT_EQ(window_.lines, (std::vector<std::string>{"Registrando Arquivos ......", "Registrando ZMTEXT32.OCX...OK"}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(fresh.DriveC() / "WINDOWS" / "SYSTEM" / "ZMTEXT32.OCX"));
+    EXPECT_EQ(ErrorLog(), "");
+}
+#endif
 
 }  // namespace
 }  // namespace sample_chain

@@ -6,6 +6,9 @@
 //                            the server of its class and counts its call; when the environment
 //                            holds kDieInRegistration, it kills its process first,
 //                            as a log-in killed in the middle of a registration
+//   TEST_CONTROL_EXITING     every entry point, but its constructor ends the process that loads it
+//                            with status 0
+// All but TEST_CONTROL_NO_EXPORT export the four entry points of a control library.
 #include <signal.h>
 #include <stdlib.h>
 
@@ -57,6 +60,18 @@ EXPORT std::uint32_t DllRegisterServer() {
                             count ? std::get<std::uint32_t>(*count) + 1 : 1u);
     return batch.Commit() == win::RegStatus::Success ? 0 : 0x80040201u;
 }
+#elif defined(TEST_CONTROL_EXITING)
+__attribute__((constructor)) static void EndTheProcess() { exit(0); }
+EXPORT std::uint32_t DllRegisterServer() { return 0; }
+#endif
+
+#if !defined(TEST_CONTROL_NO_EXPORT)
+EXPORT std::uint32_t DllUnregisterServer() { return 0; }
+EXPORT std::uint32_t DllGetClassObject(const void*, const void*, void** out) {
+    if (out != nullptr) *out = nullptr;
+    return 0x80040111u;   // no class is available
+}
+EXPORT std::uint32_t DllCanUnloadNow() { return 0; }
 #endif
 
 EXPORT void ReleaseRegistration() { released.store(true); }
