@@ -2,6 +2,7 @@
 // another's window, then the program's own Main, then the event loop while a window is loaded.
 #include "platform/controls/report/page_buffers.h"
 #include "platform/forms/app.h"
+#include "platform/win/files.h"
 #include "report/consolidation/consolidacao.h"
 #include "report/core/hooks.h"
 #include "report/core/startup.h"
@@ -10,6 +11,8 @@
 #include "report/reports/inicio.h"
 
 int main(int argc, char** argv) {
+    // A write past a file size limit fails as on a full drive (3026); it never ends the program.
+    win::IgnoreFileSizeSignal();
     // First, before any thread: printing and PDF files reuse their page buffers (page_buffers.h).
     controls::report::KeepPageBuffersInTheHeap();
     forms::WindowSystem windowSystem(argc, argv);
