@@ -178,9 +178,10 @@ TEST_F(DaoLockTest, ARepairOrCompactionLosesNoWriteOfAnotherProcess) {
             }
             return committed;
         });
+        // Refused while the writer has the file open (3045) or is committing (3187): tried again.
         long number = 3045;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (number == 3045 && std::chrono::steady_clock::now() < until) {
+        while ((number == 3045 || number == 3187) && std::chrono::steady_clock::now() < until) {
             number = ErrorNumberOf([&] { row.replace(); });
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the writer goes on after it
