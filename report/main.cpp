@@ -4,6 +4,7 @@
 
 #include "platform/controls/report/page_buffers.h"
 #include "platform/forms/app.h"
+#include "platform/win/files.h"
 #include "platform/win/paths.h"
 #include "report/consolidation/consolidacao.h"
 #include "report/core/error_routine.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
         std::cerr << "report: " << *refusal << '\n';
         return 2;
     }
+    // A write past a file size limit fails as on a full drive (3026); it never ends the program.
+    win::IgnoreFileSizeSignal();
     // First, before any thread: printing and PDF files reuse their page buffers (page_buffers.h).
     controls::report::KeepPageBuffersInTheHeap();
     forms::WindowSystem windowSystem(argc, argv);

@@ -26,8 +26,6 @@
 namespace dao {
 namespace {
 
-constexpr int kLockAttempts = 20;
-
 // Every connection of the process, for ReleaseEveryConnection.
 struct LiveConnections {
     std::mutex mutex;
@@ -154,38 +152,6 @@ void RequireEngineFile(const std::filesystem::path& hostPath, std::string_view w
     RaiseJet(jet::DatabaseNotRecognised, windowsPath);
 }
 
-std::filesystem::path LockFilePath(const std::filesystem::path& hostPath) {
-    return hostPath.parent_path() / ("." + hostPath.filename().string() + ".lck");
-}
-
-bool LockFileByte(int fd, short type, off_t byte) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = byte;
-    lock.l_len = 1;
-    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
-off_t TableLockByte(std::string_view table) {
-    std::uint64_t hash = 1469598103934665603ULL;
-    for (const char c : JetFold(table)) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    return 1 + static_cast<off_t>(hash % 1000000007ULL);
-}
-
-bool FileHeldOpen(const std::filesystem::path& hostPath) {
-    const int fd = open(LockFilePath(hostPath).c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 0;
-    probe.l_len = 1;
-    const bool held = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    close(fd);
-    return held;
-}
-
 namespace {
 
 // SQLite's authorizer, used only to count: it lets every statement through and counts those that
@@ -242,12 +208,7 @@ Connection::~Connection() {
     }
     sqlite3_finalize(schemaVersion_);
     if (db_ != nullptr) sqlite3_close_v2(db_);
-    if (lockFd_ >= 0) {
-        // The last holder removes the lock file; an opener that raced with the removal sees the
-        // file it locked is no longer the one at the path and opens it again (OpenLockFile).
-        if (LockFileByte(lockFd_, F_WRLCK, 0)) unlink(LockFilePath(hostPath_).c_str());
-        close(lockFd_);
-    }
+    lock_ = StoreLock();  // the last holder removes the lock file
     if (auto engine = engine_.lock()) engine->Forget(*this);
 }
 
@@ -257,10 +218,8 @@ void Connection::ReleaseForEnd(std::vector<std::filesystem::path>& lockFiles) {
     if (db_ != nullptr && std::this_thread::get_id() == owner_ && sqlite3_get_autocommit(db_) == 0) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    if (lockFd_ < 0) return;
-    close(lockFd_);
-    lockFd_ = -1;
-    lockFiles.push_back(LockFilePath(hostPath_));
+    auto lockFile = lock_.Abandon();
+    if (!lockFile.empty()) lockFiles.push_back(std::move(lockFile));
 }
 
 void ReleaseEveryConnection() {
@@ -270,12 +229,7 @@ void ReleaseEveryConnection() {
         for (Connection* connection : Live().connections) connection->ReleaseForEnd(lockFiles);
     }
     // As the last holder's destructor does: a file whose byte 0 no one else locks is removed.
-    for (const std::filesystem::path& path : lockFiles) {
-        const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (LockFileByte(fd, F_WRLCK, 0)) unlink(path.c_str());
-        close(fd);
-    }
+    for (const std::filesystem::path& path : lockFiles) RemoveLockFileIfUnheld(path);
 }
 
 void Connection::CheckOwner() const {
@@ -296,7 +250,7 @@ EngineState& Connection::Engine() const {
 void Connection::Open(bool exclusive, std::string_view password) {
     // A file of another program is refused before anything, not even the lock file, is made.
     RequireEngineFile(hostPath_, windowsPath_, Engine().BusyTimeout());
-    OpenLockFile(exclusive);
+    lock_ = StoreLock(hostPath_, windowsPath_, exclusive);
     OpenSqlite();
     CheckPassword(password);
     if (!readOnly_) {
@@ -309,25 +263,6 @@ void Connection::Open(bool exclusive, std::string_view password) {
             if (error.Number() != jet::TableLocked) throw;
         }
     }
-}
-
-void Connection::OpenLockFile(bool exclusive) {
-    // A refusal can come from a last holder that is removing the file (it holds the write lock for
-    // the few microseconds that takes): only a refusal that lasts means the file is in use.
-    const auto path = LockFilePath(hostPath_);
-    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-        lockFd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (lockFd_ < 0) return;  // a read-only folder: nobody can lock beside the file
-        const bool locked = LockFileByte(lockFd_, exclusive ? F_WRLCK : F_RDLCK, 0);
-        struct stat held {}, current {};
-        const bool currentFile = fstat(lockFd_, &held) == 0 && stat(path.c_str(), &current) == 0 &&
-                                 held.st_ino == current.st_ino && held.st_dev == current.st_dev;
-        if (locked && currentFile) return;
-        close(lockFd_);  // refused, or removed by its last holder meanwhile: try the file now there
-        lockFd_ = -1;
-        if (currentFile) std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    RaiseJet(jet::FileInUse, windowsPath_);
 }
 
 void Connection::OpenSqlite() {
@@ -409,7 +344,7 @@ void Connection::PrepareWrite(Operation op, std::string_view table) {
 }
 
 bool Connection::TableHeldElsewhere(std::string_view table) const {
-    if (lockFd_ < 0) return false;
+    if (lock_.Fd() < 0) return false;
     // The connection's own descriptor locks byte 0 only: any lock found on the table's byte
     // belongs to a hold made through another descriptor.
     struct flock probe {};
@@ -417,7 +352,7 @@ bool Connection::TableHeldElsewhere(std::string_view table) const {
     probe.l_whence = SEEK_SET;
     probe.l_start = TableLockByte(table);
     probe.l_len = 1;
-    return fcntl(lockFd_, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    return fcntl(lock_.Fd(), F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 void Connection::Exec(std::string_view sql, Operation op) {

@@ -32,13 +32,7 @@
 //      kept-back definition in one schema change (one re-read) before any statement but the
 //      catalog's own runs on it, and before the commit. A rollback drops them with the rest.
 //
-// Lock file protocol (how engines, in this process or another, see each other): beside each open
-// database file "X" lies the hidden file ".X.lck" (directory searches never list it), removed by
-// the last holder. Open file description locks (F_OFD_SETLK) on it die with the descriptor that
-// holds them, so a killed holder never leaves a stale lock:
-//   byte 0          read lock while the file is open shared, write lock while it is open exclusive;
-//   byte 1 + h      write lock while a table (h = a hash of its folded name) is held deny-write.
-// A rename or delete of the database file while byte 0 is locked must fail (FileHeldOpen).
+// Lock file protocol (how engines, in this process or another, see each other): store_lock.h.
 #pragma once
 
 #include <sqlite3.h>
@@ -59,6 +53,7 @@
 
 #include "platform/dao/errors.h"
 #include "platform/dao/statement.h"
+#include "platform/dao/store_lock.h"
 #include "platform/dao/value.h"
 
 namespace dao {
@@ -216,7 +211,6 @@ private:
     friend class EngineState;
     friend class AttachedRead;
     void CheckOwner() const;
-    void OpenLockFile(bool exclusive);
     void OpenSqlite();
     void CheckPassword(std::string_view password);
     bool Marked();  // the file carries kApplicationId
@@ -230,7 +224,7 @@ private:
     std::string structureTable_;   // the table the structure change under way changes ("" none)
     bool readOnly_;
     bool enlisted_ = false;
-    int lockFd_ = -1;
+    StoreLock lock_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* schemaVersion_ = nullptr;  // "PRAGMA schema_version", prepared once
     std::uint64_t ownStructureChanges_ = 0;  // counted by SQLite's authorizer and rollback hook
@@ -502,23 +496,9 @@ bool MarkEngineFile(sqlite3* db);
 // nothing else has it open, and raises 3051 when something has (never 3343: it is not damaged).
 void RequireEngineFile(const std::filesystem::path& hostPath, std::string_view windowsPath, int busyTimeoutMs);
 
-// True when another open file description holds byte 0 of `hostPath`'s lock file, i.e. some
-// engine has the database open (file operations refuse to rename or delete it then).
-bool FileHeldOpen(const std::filesystem::path& hostPath);
-
 // For a process about to end without unwinding its stack (an end signal, see forms::Application):
 // every connection of the process releases its file (Connection::ReleaseForEnd), and each lock
 // file no other process holds is removed. Nothing of the engine may be used afterwards.
 void ReleaseEveryConnection();
-
-// The lock file beside a database file.
-std::filesystem::path LockFilePath(const std::filesystem::path& hostPath);
-
-// The byte of the lock file that a deny-write hold of `table` locks.
-off_t TableLockByte(std::string_view table);
-
-// Takes (F_RDLCK, F_WRLCK) or drops (F_UNLCK) the lock of one byte of a lock file opened as `fd`,
-// without waiting; false when another open file description holds a conflicting lock.
-bool LockFileByte(int fd, short type, off_t byte);
 
 }  // namespace dao

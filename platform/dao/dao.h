@@ -33,6 +33,7 @@ struct QueryDefState;
 struct PropertyState;
 struct RecordsetState;
 class EngineState;
+class StoreLock;
 
 // OpenRecordset types and options, with the engine's values.
 inline constexpr int dbOpenTable = 1;
@@ -369,6 +370,22 @@ private:
     std::shared_ptr<EngineState> engine_;
 };
 
+// An exclusive hold on a database file without opening it, the hold an exclusive open keeps:
+// while it lasts no engine opens, repairs or compacts the file. For a caller that replaces the
+// file with its compacted copy: it holds the file from before the copy until the copy has taken
+// its name, so that no engine writes to the file meanwhile, a write the copy would not have.
+class FileHold {
+public:
+    FileHold();
+    ~FileHold();
+    FileHold(FileHold&&) noexcept;
+    FileHold& operator=(FileHold&&) noexcept;
+
+private:
+    friend class DBEngine;
+    std::unique_ptr<StoreLock> lock_;
+};
+
 class DBEngine {
 public:
     DBEngine();
@@ -382,6 +399,10 @@ public:
     // Writes a compacted copy of `source` to `target` (3204 when `target` exists), with the source's
     // permission bits and group. `target` appears whole and on disk, or not at all.
     void CompactDatabase(std::string_view source, std::string_view target) const;
+    // The same, of a `source` the caller holds (HoldExclusive); 3045 when `held` is not its hold.
+    void CompactDatabase(std::string_view source, std::string_view target, const FileHold& held) const;
+    // Holds the file exclusively (see FileHold): 3024 missing, 3045 open or held anywhere.
+    FileHold HoldExclusive(std::string_view name) const;
     void BeginTrans() const;
     void CommitTrans(int options = 0) const;
     void Rollback() const;

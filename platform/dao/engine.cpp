@@ -13,6 +13,7 @@
 #include "platform/dao/collation.h"
 #include "platform/dao/model.h"
 #include "platform/dao/repair.h"
+#include "platform/dao/store_lock.h"
 #include "platform/win/atomic_write.h"
 #include "platform/win/paths.h"
 
@@ -42,8 +43,58 @@ fs::path NewFile(std::string_view windowsPath) {
     return host;
 }
 
-void RefuseWhenOpen(EngineState& engine, const fs::path& host, std::string_view windowsPath) {
-    if (engine.FindOpen(host) || FileHeldOpen(host)) RaiseJet(jet::FileInUse, windowsPath);
+// The exclusive hold a repair or compaction keeps from its check of the file to its end: refused
+// (3045) while this engine, or any other, has the file open.
+StoreLock HoldAlone(EngineState& engine, const fs::path& host, std::string_view windowsPath) {
+    if (engine.FindOpen(host)) RaiseJet(jet::FileInUse, windowsPath);
+    return StoreLock(host, windowsPath, true);
+}
+
+bool SameFile(const fs::path& one, const fs::path& other) {
+    std::error_code ec;
+    return fs::equivalent(one, other, ec);
+}
+
+// The copy is written under a temporary name beside `target` and renamed to it only when whole,
+// marked and on disk, so that a process killed or a drive that fills at any moment leaves either
+// no `target` or the whole copy; a failed copy is removed with its journal, which must never be
+// played over another file of the same name. The source is opened for writing when it may be, so
+// that a journal a writer left beside it is played back before it is read.
+void CompactHeld(const fs::path& from, const fs::path& to, std::string_view source, int busyTimeoutMs) {
+    RequireEngineFile(from, source, busyTimeoutMs);
+    RawDb db;
+    if (sqlite3_open_v2(from.c_str(), &db.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        RaiseJet(jet::DatabaseNotRecognised, source);
+    }
+    RegisterJetCollation(db.db);
+    sqlite3_busy_timeout(db.db, busyTimeoutMs);
+    const fs::path copy = win::TemporaryBeside(to, "compact");
+    // The copy has the source's bits and group before SQLite writes its first byte.
+    const int made = win::CreateLike(from, copy);
+    if (made < 0) RaiseJet(errno == ENOSPC ? jet::DiskFull : jet::DiskError);
+    ::close(made);
+    const auto discard = [&copy] {
+        std::error_code ec;
+        fs::remove(copy, ec);
+        fs::remove(fs::path(copy.string() + "-journal"), ec);
+    };
+    if (!db.Exec("VACUUM INTO " + QuoteText(copy.string()))) {
+        const long number = JetNumberForSqlite(sqlite3_extended_errcode(db.db), sqlite3_errmsg(db.db), Operation::Read);
+        discard();
+        RaiseJet(number == jet::ReservedError ? jet::DatabaseNotRecognised : number, source);
+    }
+    // The copy of a file made before the engine marked its files carries the mark from now on. No
+    // journal: a copy that fails here is thrown away whole.
+    bool whole = false;
+    {
+        RawDb marked;
+        whole = sqlite3_open_v2(copy.c_str(), &marked.db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                marked.Exec("PRAGMA journal_mode=OFF") && MarkEngineFile(marked.db);
+    }
+    if (!whole || !win::KeepModeOf(from, copy) || !win::ReplaceByRename(copy, to)) {
+        discard();
+        RaiseJet(errno == ENOSPC ? jet::DiskFull : jet::DiskError);
+    }
 }
 
 }  // namespace
@@ -63,6 +114,11 @@ std::string ConnectPassword(std::string_view connect) {
     }
     return password;
 }
+
+FileHold::FileHold() = default;
+FileHold::~FileHold() = default;
+FileHold::FileHold(FileHold&&) noexcept = default;
+FileHold& FileHold::operator=(FileHold&&) noexcept = default;
 
 // --- DatabaseState ------------------------------------------------------------------------------
 
@@ -105,51 +161,32 @@ void DBEngine::Idle(int) const { engine_->Idle(); }
 void DBEngine::RepairDatabase(std::string_view name) const {
     CheckFault("RepairDatabase", name);
     const auto host = ExistingFile(name);
-    RefuseWhenOpen(*engine_, host, name);
+    const StoreLock held = HoldAlone(*engine_, host, name);   // until the rebuilt file has its name
     RequireEngineFile(host, name, engine_->BusyTimeout());
     RepairFile(host, name, engine_->BusyTimeout(), BuiltSalvageMethods());
 }
 
-// The copy is written under a temporary name beside `target` and renamed to it only when whole,
-// marked and on disk, so that a process killed or a drive that fills at any moment leaves either
-// no `target` or the whole copy; a failed copy is removed with its journal, which must never be
-// played over another file of the same name. The source is opened for writing when it may be, so
-// that a journal a writer left beside it is played back before it is read.
 void DBEngine::CompactDatabase(std::string_view source, std::string_view target) const {
     CheckFault("CompactDatabase", source);
     const auto from = ExistingFile(source);
     const auto to = NewFile(target);
-    RefuseWhenOpen(*engine_, from, source);
-    RequireEngineFile(from, source, engine_->BusyTimeout());
-    RawDb db;
-    if (sqlite3_open_v2(from.c_str(), &db.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        RaiseJet(jet::DatabaseNotRecognised, source);
-    }
-    RegisterJetCollation(db.db);
-    sqlite3_busy_timeout(db.db, engine_->BusyTimeout());
-    const fs::path copy = win::TemporaryBeside(to, "compact");
-    const auto discard = [&copy] {
-        std::error_code ec;
-        fs::remove(copy, ec);
-        fs::remove(fs::path(copy.string() + "-journal"), ec);
-    };
-    if (!db.Exec("VACUUM INTO " + QuoteText(copy.string()))) {
-        const long number = JetNumberForSqlite(sqlite3_extended_errcode(db.db), sqlite3_errmsg(db.db), Operation::Read);
-        discard();
-        RaiseJet(number == jet::ReservedError ? jet::DatabaseNotRecognised : number, source);
-    }
-    // The copy of a file made before the engine marked its files carries the mark from now on. No
-    // journal: a copy that fails here is thrown away whole.
-    bool whole = false;
-    {
-        RawDb marked;
-        whole = sqlite3_open_v2(copy.c_str(), &marked.db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                marked.Exec("PRAGMA journal_mode=OFF") && MarkEngineFile(marked.db);
-    }
-    if (!whole || !win::KeepModeOf(from, copy) || !win::ReplaceByRename(copy, to)) {
-        discard();
-        RaiseJet(errno == ENOSPC ? jet::DiskFull : jet::DiskError);
-    }
+    const StoreLock held = HoldAlone(*engine_, from, source);
+    CompactHeld(from, to, source, engine_->BusyTimeout());
+}
+
+void DBEngine::CompactDatabase(std::string_view source, std::string_view target, const FileHold& held) const {
+    CheckFault("CompactDatabase", source);
+    const auto from = ExistingFile(source);
+    const auto to = NewFile(target);
+    if (!held.lock_ || !SameFile(held.lock_->HostPath(), from)) RaiseJet(jet::FileInUse, source);
+    CompactHeld(from, to, source, engine_->BusyTimeout());
+}
+
+FileHold DBEngine::HoldExclusive(std::string_view name) const {
+    const auto host = ExistingFile(name);
+    FileHold hold;
+    hold.lock_ = std::make_unique<StoreLock>(HoldAlone(*engine_, host, name));
+    return hold;
 }
 
 Database Workspace::OpenDatabase(std::string_view name, bool exclusive, bool readOnly, std::string_view connect) const {

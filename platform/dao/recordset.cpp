@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
@@ -309,9 +310,9 @@ void Settle(RecordsetState& rs, int step) {
 // Holds the table deny-write through a descriptor of its own, so that a second recordset of the
 // same engine conflicts with the first as a second station would.
 void HoldDenyWrite(RecordsetState& rs) {
-    const auto path = LockFilePath(rs.connection->HostPath());
-    rs.denyWriteFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (rs.denyWriteFd < 0) return;
+    rs.denyWriteFd = OpenExistingLockFile(rs.connection->HostPath());
+    if (rs.denyWriteFd < 0 && errno == ENOENT) return;  // a folder that allows no lock file
+    if (rs.denyWriteFd < 0) RaiseJet(jet::TableLocked, rs.table);
     if (!LockFileByte(rs.denyWriteFd, F_WRLCK, TableLockByte(rs.table))) {
         close(rs.denyWriteFd);
         rs.denyWriteFd = -1;

@@ -75,10 +75,10 @@ bool SoundAndWhole(const fs::path& rebuilt, const std::optional<std::set<std::st
     return std::includes(made->begin(), made->end(), wanted->begin(), wanted->end());
 }
 
-// Makes `path` a new empty file that only its owner may read: the rows of a file kept private must
-// not be readable while they are rebuilt.
-bool CreatePrivate(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+// Makes `path` a new empty file with the bits and group of `like` (the damaged file) before its
+// first byte: the rows of a file kept private are never readable by others while they are rebuilt.
+bool CreateLike(const fs::path& like, const fs::path& path) {
+    const int fd = win::CreateLike(like, path);
     if (fd < 0) return false;
     ::close(fd);
     return true;
@@ -93,11 +93,13 @@ fs::path JournalOf(const fs::path& file) {
 // The rebuilt file and its journal are removed on every way out, unless the file was put in place.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(fs::path path) : path_(std::move(path)) {}
+    // `path` will be a copy of `original`, whose bits and group it is created with.
+    TemporaryFile(fs::path path, fs::path original) : path_(std::move(path)), original_(std::move(original)) {}
     ~TemporaryFile() { Remove(); }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     const fs::path& Path() const { return path_; }
+    const fs::path& Original() const { return original_; }
     void Remove() const {
         std::error_code ec;
         fs::remove(path_, ec);
@@ -106,6 +108,7 @@ public:
 
 private:
     fs::path path_;
+    fs::path original_;
 };
 
 // --- Rows by rowid ranges -----------------------------------------------------------------------
@@ -274,7 +277,7 @@ bool Rebuild(sqlite3* source, const TemporaryFile& rebuilt, const std::vector<Sa
     const auto wanted = SchemaNames(source);
     for (const auto next : methods) {
         rebuilt.Remove();
-        if (!CreatePrivate(rebuilt.Path())) return false;
+        if (!CreateLike(rebuilt.Original(), rebuilt.Path())) return false;
         const bool made = next == SalvageMethod::Pages ? SalvagePages(source, rebuilt.Path()) : SalvageRowids(source, rebuilt.Path());
         if (made && SoundAndWhole(rebuilt.Path(), wanted)) return true;
     }
@@ -392,7 +395,7 @@ fs::path DamagedName(const fs::path& host, const win::CivilTime& when) {
 
 void RepairFile(const fs::path& host, std::string_view windowsPath, int busyTimeoutMs, const std::vector<SalvageMethod>& methods) {
     win::RemoveAbandonedTemporaries(host, "repair");   // a store-sized copy a killed repair left
-    const TemporaryFile rebuilt(win::TemporaryBeside(host, "repair"));
+    const TemporaryFile rebuilt(win::TemporaryBeside(host, "repair"), host);
     {
         RawDb source;
         if (sqlite3_open_v2(host.c_str(), &source.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <system_error>
 #include <random>
 #include <string>
 
@@ -91,11 +93,32 @@ void RemoveAbandonedTemporaries(const std::filesystem::path& target, std::string
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
         const std::size_t digits = name.find_first_not_of("0123456789", prefix.size());
         if (digits == prefix.size() || digits == std::string::npos || name[digits] != '.') continue;
-        const auto pid = static_cast<pid_t>(std::stol(name.substr(prefix.size(), digits - prefix.size())));
+        // Digits past a process number's range are no process's: the file is not ours to judge.
+        pid_t pid = 0;
+        const auto [stop, failure] = std::from_chars(name.data() + prefix.size(), name.data() + digits, pid);
+        if (failure != std::errc() || stop != name.data() + digits) continue;
         if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;   // alive, or not ours to judge
         std::error_code removeError;
         std::filesystem::remove(it->path(), removeError);
     }
+}
+
+int CreateLike(const std::filesystem::path& original, const std::filesystem::path& file, unsigned mask) {
+    Ownership ownership = OwnershipOf(original);
+    if (::access(original.c_str(), F_OK) != 0) ownership.mode = 0600;
+    // Its maker may always read and write it (a copy of a read-only file is written, then given
+    // its bits); nobody else may do more than `original` lets them.
+    ownership.mode = (ownership.mode & static_cast<mode_t>(mask)) | S_IRUSR | S_IWUSR;
+    const int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (!Apply(fd, ownership)) {
+        const int savedErrno = errno;
+        ::close(fd);
+        ::unlink(file.c_str());
+        errno = savedErrno;
+        return -1;
+    }
+    return fd;
 }
 
 bool KeepModeOf(const std::filesystem::path& original, const std::filesystem::path& copy) {
@@ -130,8 +153,9 @@ bool ReplaceByRename(const std::filesystem::path& temporary, const std::filesyst
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view content) {
-    std::string temporary = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    RemoveAbandonedTemporaries(target, "write");   // what a process killed while it wrote left
+    const std::string temporary = TemporaryBeside(target, "write").string();
+    const int fd = ::open(temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = Apply(fd, OwnershipOf(target)) && WriteAll(fd, content) && ::fsync(fd) == 0;
     int savedErrno = errno;

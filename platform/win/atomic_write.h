@@ -11,7 +11,9 @@ namespace win {
 bool WriteAll(int fd, std::string_view text);
 
 // Replaces `target` with `content`. The file keeps the permissions and, where the process may
-// set it, the group of the file it replaces (0644 for a new one). False, with errno set and
+// set it, the group of the file it replaces (0644 for a new one), from before its first byte. The
+// content is written to TemporaryBeside(target, "write") first; what a process killed meanwhile
+// left there is removed by the next write (RemoveAbandonedTemporaries). False, with errno set and
 // nothing left behind, when any step fails.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view content);
 
@@ -26,6 +28,13 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target, std::
 // TemporaryBeside(target, tag) gave it, and the journals beside those files. Files of processes
 // still running, and of other hosts, whose processes this one cannot see, are left alone.
 void RemoveAbandonedTemporaries(const std::filesystem::path& target, std::string_view tag);
+
+// Makes `file` a new empty file (never replacing or following anything there) that has, before
+// its first byte, the permission bits of `original` within `mask` (its owner's reading and writing
+// added) and, where the process may set it, its group; only its owner may read it until then.
+// 0600 when `original` does not exist. Returns the file opened for reading and writing, or -1 with errno set and nothing
+// left behind.
+int CreateLike(const std::filesystem::path& original, const std::filesystem::path& file, unsigned mask = 07777);
 
 // Gives `copy` the permission bits of `original` and, where the process may set it, its group.
 // Nothing happens when `original` does not exist. False, with errno set, when the bits cannot be

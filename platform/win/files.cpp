@@ -1,6 +1,7 @@
 #include "platform/win/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,11 +98,15 @@ std::vector<std::string> MatchingFiles(const fs::path& folder, std::string_view 
     return names;
 }
 
-// Removes a temporary file unless it was renamed into place.
+// Removes a temporary file unless it was renamed into place. It is made beside `besides` with the
+// bits and group of `like` before its first byte, under a name that tells which process made it,
+// so that what a process killed while it copied left is removed by the next copy.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const fs::path& besides) : path_(besides.string() + ".XXXXXX") {
-        fd_ = ::mkstemp(path_.data());
+    TemporaryFile(const fs::path& besides, const fs::path& like) {  // 0600 when `like` is missing
+        RemoveAbandonedTemporaries(besides, "copy");
+        path_ = TemporaryBeside(besides, "copy").string();
+        fd_ = CreateLike(like, path_);
         if (fd_ < 0) RaiseErrno(errno == ENOENT ? ENOTDIR : errno, err::PathNotFound);
     }
     ~TemporaryFile() {
@@ -146,6 +151,13 @@ struct FdGuard {
 };
 
 }  // namespace
+
+void IgnoreFileSizeSignal() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGXFSZ, &action, nullptr);
+}
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
     const auto n = FoldedCodePoints(name);
@@ -236,7 +248,7 @@ void CopyFile(std::string_view from, std::string_view to, std::optional<FileTime
     const auto target = HostPath(to);
     std::error_code ec;
     if (fs::is_directory(target, ec)) Raise(err::PathFileAccessError);
-    TemporaryFile copy(target);
+    TemporaryFile copy(target, target);   // private until the source's bits are given to a new file
     CopyContent(in.fd, copy.Fd());
     timespec times[2] = {info.st_atim, info.st_mtim};
     if (modified) {

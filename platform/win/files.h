@@ -63,4 +63,8 @@ void CreateFolder(std::string_view windowsPath);               // 75 when it exi
 // does (so "*.*" matches a name without a dot).
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
+// Makes a write past the process's file size limit fail with EFBIG (3026, as a full drive) instead
+// of ending the process with SIGXFSZ. The program does so where it starts, before any thread.
+void IgnoreFileSizeSignal();
+
 }  // namespace win

@@ -218,7 +218,8 @@ bool Run::PeriodIsValid(forms::HostedControl* field) {
 // its name (a journal a run killed in its transaction left beside it is played back by the
 // compaction's open first), then Backup.mdb becomes Bkp.mdb and the copy becomes Backup.mdb. A
 // fault at any moment leaves a whole Backup.mdb, or a whole Bkp.mdb that the next run gives its
-// name back (RecoverBackup).
+// name back (RecoverBackup). Backup.mdb is held exclusively from before the copy until the copy
+// has its name, so that no other station writes to the file the copy replaces.
 void Run::SizeGuard() {
     if (forms::FileLen(Backup()) <= kCompactLimit) return;
     compacting_ = true;
@@ -228,7 +229,8 @@ void Run::SizeGuard() {
     if (!forms::Dir(Bkp()).empty()) forms::Kill(Bkp());
     KillJournalOf(Bkp());
     copy_ = win::WindowsPath(win::TemporaryBeside(win::HostPath(Backup()), "compact"));
-    ProgramEngine().CompactDatabase(Backup(), copy_);
+    const dao::FileHold held = ProgramEngine().HoldExclusive(Backup());
+    ProgramEngine().CompactDatabase(Backup(), copy_, held);
     forms::Name(Backup(), Bkp());
     renamed_ = true;
     if (!win::ReplaceByRename(win::HostPath(copy_), win::HostPath(Backup()))) {

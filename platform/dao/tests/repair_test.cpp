@@ -17,6 +17,7 @@
 #include "platform/dao/connection.h"
 #include "platform/dao/repair.h"
 #include "platform/dao/tests/fixture.h"
+#include "platform/win/files.h"
 
 namespace dao::testing {
 namespace {
@@ -340,7 +341,7 @@ TEST_F(RepairTest, ARebuildThatMeetsAFullDriveLeavesTheFileAsItWas) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails as on a full drive
+            win::IgnoreFileSizeSignal();  // a write past the limit then fails as on a full drive
             const rlimit limit{bytes.size() / 2, bytes.size() / 2};
             const long number = setrlimit(RLIMIT_FSIZE, &limit) != 0
                                     ? -1

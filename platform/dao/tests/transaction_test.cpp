@@ -15,6 +15,7 @@
 
 #include "platform/dao/model.h"
 #include "platform/dao/tests/fixture.h"
+#include "platform/win/files.h"
 
 namespace dao::testing {
 namespace {
@@ -221,7 +222,7 @@ std::string WithFileSizeLimit(std::uintmax_t limit, const std::function<std::str
     const pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
-        signal(SIGXFSZ, SIG_IGN);
+        win::IgnoreFileSizeSignal();
         struct rlimit rl {};
         getrlimit(RLIMIT_FSIZE, &rl);
         rl.rlim_cur = limit;

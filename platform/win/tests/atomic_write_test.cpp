@@ -1,6 +1,9 @@
 #include "platform/win/atomic_write.h"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/win/files.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -107,11 +112,50 @@ TEST_F(AtomicWriteTest, TheTemporariesOfEndedProcessesOfThisHostAreRemovedAndNoO
         {"BACKUP.MDB.compact.other-station." + std::to_string(ended) + ".19", false},
         {"BACKUP.MDB.repair.x." + std::to_string(ended) + ".20", false},
         {prefix + ".notapid.21", false},
+        {prefix + ".123456789012345678901.22", false},                         // digits past any process
         {"BACKUP.MDB", false},
     };
     for (const Row& row : rows) std::ofstream(folder_ / row.name) << "x";
     win::RemoveAbandonedTemporaries(target, "compact");
     for (const Row& row : rows) EXPECT_EQ(fs::exists(folder_ / row.name), !row.removed) << row.name;
+}
+
+// A process writes a file past its file size limit. Left at the default, SIGXFSZ kills it in the
+// middle of the write, and the copy it was writing is removed by the next write of the file (its
+// process has ended). Ignored as the program ignores it (IgnoreFileSizeSignal), the write fails
+// with EFBIG, as on a full drive, and leaves nothing; the process goes on.
+TEST_F(AtomicWriteTest, AWritePastTheFileSizeLimitFailsOrLeavesNothingTheNextWriteKeeps) {
+    struct Case {
+        const char* name;
+        bool ignored;
+    };
+    for (const Case row : {Case{"signal at its default", false}, Case{"signal ignored as the program does", true}}) {
+        SCOPED_TRACE(row.name);
+        const auto target = Write("Registro.ini", "old", 0640);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (row.ignored) win::IgnoreFileSizeSignal();
+            const rlimit limit{16384, 16384};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+            const bool written = win::WriteFileAtomically(target, std::string(1 << 20, 'x'));
+            _exit(!written && errno == EFBIG ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (row.ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+            EXPECT_GT(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);  // its copy
+        }
+        EXPECT_EQ(Read(target), "old");
+        ASSERT_TRUE(win::WriteFileAtomically(target, "new"));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"Registro.ini"});
+        EXPECT_EQ(ModeOf(target), 0640u);
+    }
 }
 
 }  // namespace
