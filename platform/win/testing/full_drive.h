@@ -144,9 +144,11 @@ inline std::string FillFolderPrivately(const std::filesystem::path& folder, std:
     return why;
 }
 
-// Gives a folder FillFolderPrivately filled its room back.
+// Gives a folder FillFolderPrivately filled room again: the filler goes, and the drive grows to
+// far more than a test writes.
 inline void EmptyFilledFolder(const std::filesystem::path& folder) {
     std::filesystem::remove(folder / full_drive::kFiller);
+    mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT, "size=1g");
 }
 
 // Runs `body` in a child process on `folder` with `room` bytes of room left, as `mode` fills it.
@@ -187,6 +189,21 @@ inline FullDriveRun RunOnFullDrive(FullDriveMode mode, const std::filesystem::pa
         fs::remove_all(staged);
     }
     return {"", text};
+}
+
+// Reading what a child said: how often `what` occurs in `text`.
+inline std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The text between `from` and the next `to` in `text` (to its end without `to`; "" without `from`).
+inline std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+    const auto start = text.find(from);
+    if (start == std::string::npos) return "";
+    const auto end = text.find(to, start + from.size());
+    return text.substr(start + from.size(), end == std::string::npos ? std::string::npos : end - start - from.size());
 }
 
 // A child process started by StartOnPrivateFullDrive, until FinishOnPrivateFullDrive.
