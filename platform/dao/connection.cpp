@@ -614,7 +614,6 @@ namespace {
 // What ended a transaction SQLite rolled back on its own, by the failure that ended it: a full
 // disk (3026) or a disk error (3043) as such; anything else (a busy cache spill, memory) is 3035.
 // Never a lock number: a retry must not commit the rest of a lost transaction.
-
 long LostNumberOf(int code, const std::string& message, int systemErrno) {
     const long number = JetNumberForSqlite(code, message, Operation::Write, systemErrno);
     return number == jet::DiskFull || number == jet::DiskError ? number : jet::ResourceExceeded;
