@@ -319,15 +319,8 @@ void Connection::PrepareWrite(Operation op, std::string_view table) {
         if (const auto read = weak.lock()) read->End();
     }
     if (!Engine().InTransaction()) return;
-    if (enlisted_) {
-        // A failed read can have ended the transaction too: the write must not run on its own.
-        if (sqlite3_get_autocommit(db_) == 0) return;
-        const long number = LostTransactionNumber();
-        Engine().LoseTransaction(number);
-        RaiseJet(number);
-    }
-    // Nothing more is written in a transaction that has lost its work.
-    if (const long lost = Engine().LostNumber()) RaiseJet(lost);
+    RefuseLostTransaction();
+    if (enlisted_) return;
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         Fail(op == Operation::Structure ? Operation::Structure : Operation::Write,
              structureTable_.empty() ? std::string_view(windowsPath_) : std::string_view(structureTable_));
@@ -341,6 +334,20 @@ void Connection::PrepareWrite(Operation op, std::string_view table) {
         Exec("SAVEPOINT " + LevelName(level), Operation::Write);
     }
     Engine().Enlist(shared_from_this());
+}
+
+// A write inside a workspace transaction whose work SQLite rolled back on its own would run in
+// autocommit and be committed at once, while the program's rollback undoes the rest: it raises
+// what lost the transaction instead, until the program rolls back. A failed read can have ended
+// the transaction too, unnoticed until here.
+void Connection::RefuseLostTransaction() {
+    if (!Engine().InTransaction()) return;
+    if (enlisted_ && sqlite3_get_autocommit(db_) != 0) {
+        const long number = LostTransactionNumber();
+        Engine().LoseTransaction(number);
+        RaiseJet(number);
+    }
+    if (const long lost = Engine().LostNumber()) RaiseJet(lost);
 }
 
 bool Connection::TableHeldElsewhere(std::string_view table) const {
@@ -357,6 +364,7 @@ bool Connection::TableHeldElsewhere(std::string_view table) const {
 
 void Connection::Exec(std::string_view sql, Operation op) {
     CheckOwner();
+    if (op != Operation::Read) RefuseLostTransaction();
     WritePendingDefinitions();
     const std::string text(sql);
     if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail(op);
@@ -536,13 +544,20 @@ void Connection::DetachFiles() {
     if (attached_.empty()) attachedSerial_ = 0;
 }
 
-// What ended a transaction SQLite rolled back on its own, by the last failure on the connection:
-// a full disk (3026) or a disk error (3043) as such; anything else (a busy cache spill, memory)
-// is 3035. Never a lock number: a retry must not commit the rest of a lost transaction.
-long Connection::LostTransactionNumber() const {
-    const long number = JetNumberForSqlite(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), Operation::Write,
-                                           SystemErrno(db_));
+namespace {
+
+// What ended a transaction SQLite rolled back on its own, by the failure that ended it: a full
+// disk (3026) or a disk error (3043) as such; anything else (a busy cache spill, memory) is 3035.
+// Never a lock number: a retry must not commit the rest of a lost transaction.
+long LostNumberOf(int code, const std::string& message, int systemErrno) {
+    const long number = JetNumberForSqlite(code, message, Operation::Write, systemErrno);
     return number == jet::DiskFull || number == jet::DiskError ? number : jet::ResourceExceeded;
+}
+
+}  // namespace
+
+long Connection::LostTransactionNumber() const {
+    return LostNumberOf(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), SystemErrno(db_));
 }
 
 void Connection::Fail(Operation op, std::string_view subject) {
@@ -586,26 +601,41 @@ void Connection::KeepPendingColumns(const std::string& table, std::vector<Pendin
 // sqlite_master, then the schema cookie bumped so that every connection re-reads the schema), all
 // in one step. A library that refuses to write its schema table (defensive mode) gets them as its
 // own ALTER TABLE statements instead, one re-read each. A failure puts the file's schema and the
-// kept-back list back as they were.
+// kept-back list back as they were. A failure after which SQLite ended the transaction on its own
+// (a full disk) lost the definitions with the rest: nothing more is tried outside the transaction,
+// and the transaction is lost with the failure's cause, as for any write (Fail).
 void Connection::WritePendingDefinitions() {
     CheckOwner();
     if (pending_.empty() || keepPending_ > 0) return;
+    RefuseLostTransaction();  // kept back in a transaction that is gone: never written on their own
     const auto pending = std::move(pending_);
     pending_.clear();
     const KeepPending keep(*this);
-    const auto run = [this](const std::string& sql) {
-        return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    struct {
+        int code = SQLITE_OK;
+        std::string message;
+        int systemErrno = 0;
+    } failure;
+    // Keeps the first failure's cause: the statements run after it (a reset) overwrite SQLite's.
+    const auto note = [&] {
+        if (failure.code != SQLITE_OK) return false;
+        failure = {sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), SystemErrno(db_)};
+        return false;
     };
+    const auto run = [&](const std::string& sql) {
+        return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK || note();
+    };
+    const auto ended = [this] { return enlisted_ && sqlite3_get_autocommit(db_) != 0; };
     const auto rewrite = [&] {
         bool ok = run("PRAGMA writable_schema=ON");
         for (std::size_t i = 0; ok && i < pending.size(); ++i) {
             Statement update(db_, "UPDATE sqlite_master SET sql = ?1 WHERE type = 'table' AND name = ?2");
             update.BindText(1, TableDefinition(pending[i].first, pending[i].second));
             update.BindText(2, pending[i].first);
-            ok = update.StepCode() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+            ok = (update.StepCode() == SQLITE_DONE || note()) && sqlite3_changes(db_) == 1;
         }
         Statement version(db_, "PRAGMA schema_version");
-        const bool read = ok && version.StepCode() == SQLITE_ROW;
+        const bool read = ok && (version.StepCode() == SQLITE_ROW || note());
         const std::int64_t next = read ? version.Int(0) + 1 : 0;
         version.Reset();
         ok = read && run("PRAGMA schema_version=" + std::to_string(next));
@@ -621,7 +651,7 @@ void Connection::WritePendingDefinitions() {
             info.BindText(1, table);
             int rc = SQLITE_ROW;
             while ((rc = info.StepCode()) == SQLITE_ROW) stored.push_back(info.Text(0));
-            if (rc != SQLITE_DONE) return false;  // columns unread are not columns missing
+            if (rc != SQLITE_DONE) return note();  // columns unread are not columns missing
             const auto kept = [&](const std::string& name) {
                 return std::any_of(columns.begin(), columns.end(),
                                    [&](const PendingColumn& column) { return JetNamesEqual(column.name, name); });
@@ -643,14 +673,21 @@ void Connection::WritePendingDefinitions() {
     };
     if (run("SAVEPOINT zm_pending")) {
         bool written = rewrite();
-        if (!written) {
-            run("ROLLBACK TO zm_pending");
+        if (!written && !ended()) {
+            // Refused, not lost (a library in defensive mode): the other way, from the start.
+            sqlite3_exec(db_, "ROLLBACK TO zm_pending", nullptr, nullptr, nullptr);
+            failure = {};
             written = replay();
         }
         if (written && run("RELEASE zm_pending")) return;
     }
-    const int code = sqlite3_extended_errcode(db_);
-    const std::string message = sqlite3_errmsg(db_);
+    if (ended()) {
+        const long number = LostNumberOf(failure.code, failure.message, failure.systemErrno);
+        Engine().LoseTransaction(number);
+        RaiseJet(number);
+    }
+    const int code = failure.code;
+    const std::string message = failure.message;
     run("ROLLBACK TO zm_pending");
     run("RELEASE zm_pending");
     pending_ = pending;
@@ -765,7 +802,10 @@ void EngineState::BeginTrans() {
         ++transactionSerial_;
         return;
     }
-    for (const auto& connection : enlisted_) connection->Exec("SAVEPOINT " + LevelName(depth_), Operation::Write);
+    // Over a copy: a connection whose transaction SQLite ended loses them all (LoseTransaction),
+    // and the level stays open, lost, for its owner to roll back.
+    const auto enlisted = enlisted_;
+    for (const auto& connection : enlisted) connection->Exec("SAVEPOINT " + LevelName(depth_), Operation::Write);
 }
 
 // An inner level folds into the level around it; the outermost commits every file it wrote, one
@@ -777,7 +817,8 @@ void EngineState::CommitTrans() {
     // caller rolls it back.
     if (lost_ != 0) RaiseJet(lost_);
     if (depth_ > 1) {
-        for (const auto& connection : enlisted_) connection->Exec("RELEASE " + LevelName(depth_), Operation::Commit);
+        const auto enlisted = enlisted_;  // see BeginTrans
+        for (const auto& connection : enlisted) connection->Exec("RELEASE " + LevelName(depth_), Operation::Commit);
         --depth_;
         return;
     }
@@ -801,6 +842,14 @@ void EngineState::CommitTrans() {
 void EngineState::Rollback() {
     if (depth_ == 0) RaiseJet(jet::NoTransaction);
     ++rollbacks_;
+    // A file whose transaction SQLite ended unnoticed has nothing left to roll back to: the
+    // transaction is lost, and the rollback of any level succeeds as for a lost one.
+    for (const auto& connection : enlisted_) {
+        if (lost_ == 0 && sqlite3_get_autocommit(connection->RawHandle()) != 0) {
+            LoseTransaction(connection->LostTransactionNumber());
+            break;
+        }
+    }
     if (lost_ != 0) {
         // Rolled back already, when its work was lost: only the level ends.
         if (--depth_ == 0) lost_ = 0;

@@ -144,6 +144,10 @@ public:
     // error, else 3035, never a lock number, so that no retry commits half a transaction.
     [[noreturn]] void Fail(Operation op, std::string_view subject = {});
 
+    // Inside a workspace transaction that SQLite ended on its own (seen here or before), raises
+    // what lost it (LostTransactionNumber) instead of letting a write run in autocommit.
+    void RefuseLostTransaction();
+
     // True while this connection is enlisted in the open workspace transaction.
     bool Enlisted() const { return enlisted_; }
     // The number a transaction SQLite ended on its own is lost with (see Fail).

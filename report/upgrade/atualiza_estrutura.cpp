@@ -7,7 +7,7 @@
 // Only the delete and the rename are inside the transaction, so a failure there puts F back. No
 // index, relation or property of F is carried over. A table another station holds (3262), and an
 // error that left writes unwritten (a full disk), roll back an open transaction and pass the error
-// on to the caller, whose recovery stops the run. Any other failure but the leftover F01 rolls
+// on to the caller, whose recovery stops the run (the latter reported under this step's labels). Any other failure but the leftover F01 rolls
 // back an open transaction, reports ("Atualiza", "AtualizaEstrutura") and asks the program to end.
 #include <string_view>
 #include <vector>
@@ -69,7 +69,7 @@ void AtualizaEstrutura() {
             transacao = kNao;
         }
         if (error.Number() == dao::jet::TableLocked) throw error;
-        if (LosesWrites(error)) PassOnUnwritten(error);
+        if (LosesWrites(error)) PassOnUnwritten(error, {"Atualiza", "AtualizaEstrutura", ""});
         ReportError("Atualiza", "AtualizaEstrutura");
         forms::App().End();
         return forms::Resume::Leave();

@@ -125,7 +125,7 @@ private:
     Resume ReportMissingFile();
     Resume RepairOrSkip(const win::RuntimeError& error);
     Resume StopLocked();
-    Resume StopUnwritten(const win::RuntimeError& error);
+    Resume StopUnwritten(const win::RuntimeError& error, const UnwrittenPlace& place);
     Resume ReportUnexpected();
 
     // Where the recovery continues.
@@ -353,8 +353,9 @@ Resume Driver::Recover(const win::RuntimeError& error, const forms::FailedStep& 
     try {
         return Answer(error, failed);
     } catch (const win::RuntimeError& failure) {
-        if (!TakeUnwrittenPassedOn() && !LosesWrites(failure)) throw;
-        return StopUnwritten(failure);
+        const std::optional<UnwrittenPlace> place = TakeUnwrittenPassedOn();
+        if (!place && !LosesWrites(failure)) throw;
+        return StopUnwritten(failure, place.value_or(UnwrittenPlace{}));
     }
 }
 
@@ -370,8 +371,10 @@ Resume Driver::Answer(const win::RuntimeError& error, const forms::FailedStep& f
         {jet::FileNotFound, &Driver::AtDatabaseOpen, &Driver::ReportMissingFile},
         {jet::TableLocked, &Driver::Anywhere, &Driver::StopLocked},
     };
-    const bool passedOn = TakeUnwrittenPassedOn();
-    if (passedOn || LosesWrites(error) || failed.Is(databaseCommit_)) return StopUnwritten(error);
+    const std::optional<UnwrittenPlace> passedOn = TakeUnwrittenPassedOn();
+    if (passedOn || LosesWrites(error) || failed.Is(databaseCommit_)) {
+        return StopUnwritten(error, passedOn.value_or(UnwrittenPlace{}));
+    }
     if (error.Number() == jet::DatabaseNotRecognised && AtDatabaseOpen(failed)) return RepairOrSkip(error);
     for (const Branch& branch : branches) {
         if (branch.number != error.Number() || !(this->*branch.applies)(failed)) continue;
@@ -470,12 +473,13 @@ Resume Driver::StopLocked() {
 }
 
 // Changes that never reached the file (a full disk, a failed commit): the run ends here with one
-// report naming the cause, the database of the pass undone and closed, and no stamp, so that the
-// next log-in, with room, does the upgrade again from what the files hold. Going on would only
-// meet the same cause at every later statement, and the stamp would mark the store current
-// without them.
-Resume Driver::StopUnwritten(const win::RuntimeError& error) {
-    ReportError(error, "Geral", "AtualizarBD");
+// report naming the cause, under the labels of the step that met it, the database of the pass
+// undone and closed, and no stamp, so that the next log-in, with room, does the upgrade again from
+// what the files hold. Going on would only meet the same cause at every later statement, and the
+// stamp would mark the store current without them.
+Resume Driver::StopUnwritten(const win::RuntimeError& error, const UnwrittenPlace& place) {
+    ReportError(error, place.tela, place.rotina);
+    if (!place.notice.empty()) forms::MsgBox(place.notice, forms::mb::Exclamation, "Mensagem");
     RollbackDatabase();
     CloseIfOpen(BancoAtual);
     return Resume::Leave();

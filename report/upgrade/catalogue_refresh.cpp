@@ -20,6 +20,7 @@
 //
 // Recovery of AtualizaBD2 (and, with AplicacaoBkp on BancoBD2, of AtualizaBD2Bkp):
 //   writes unwritten (a full disk) roll back, pass to the upgrade driver, which ends the upgrade
+//                                  with this step's report ("Acesso", the routine) and box
 //   3031  (not a valid password)   go on with the next statement
 //   3010  (table exists)           drop the copy table being made, retry
 //   3343  (damaged)                box "Banco de Dados Danificado !" / "Favor Executar Novamente !",
@@ -85,9 +86,11 @@ void Damaged(const win::RuntimeError& error, const std::string& rotina) {
     forms::MsgBox("Banco de Dados Danificado !\r\rFavor Executar Novamente !", forms::mb::Exclamation, "Mensagem");
 }
 
+constexpr const char* kNotDone = "Atualização do BD2.MDB Não Foi Realizada !";
+
 Resume ReportNotDone(const std::string& rotina) {
     ReportError("Acesso", rotina);
-    forms::MsgBox("Atualização do BD2.MDB Não Foi Realizada !", forms::mb::Exclamation, "Mensagem");
+    forms::MsgBox(kNotDone, forms::mb::Exclamation, "Mensagem");
     return Resume::Leave();
 }
 
@@ -345,7 +348,7 @@ forms::StepList Import::Steps() {
 }
 
 Resume Import::Recover(const win::RuntimeError& error) {
-    if (LosesWrites(error)) PassOnUnwritten(error, merging_);
+    if (LosesWrites(error)) PassOnUnwritten(error, merging_, {"Acesso", "AtualizaBD2", kNotDone});
     switch (error.Number()) {
         case dao::jet::InvalidPassword:
             return Resume::Next();
@@ -440,7 +443,7 @@ void AtualizaBD2Bkp() {
         [&](const win::RuntimeError& error, std::string_view) {
             if (LosesWrites(error)) {
                 transacao.RollBack();
-                PassOnUnwritten(error);
+                PassOnUnwritten(error, {"Acesso", "AtualizaBD2Bkp", kNotDone});
             }
             switch (error.Number()) {
                 case dao::jet::InvalidPassword:

@@ -1,6 +1,7 @@
 // What the traps of the data steps that run in a transaction share.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/forms/errors.h"
@@ -16,14 +17,24 @@ void ReportAndRollBack(const std::string& rotina, bool& transacao);
 // rolled its work back on its own). Going on after one would stamp a store that lacks them.
 bool LosesWrites(const win::RuntimeError& error);
 
+// Where an error that left writes unwritten was met, for its one report: the labels of the step
+// (screen and routine), and the box the step shows after the report ("" none). A step without a
+// trap of its own is reported under the driver's labels.
+struct UnwrittenPlace {
+    std::string tela = "Geral";
+    std::string rotina = "AtualizarBD";
+    std::string notice;
+};
+
 // A step's answer to an error that left its writes unwritten (LosesWrites, or its own commit
 // failed): rolls back the step's transaction when it is open (clearing `transacao`), marks the
-// error as passed on, and raises it again, to the driver, which ends the upgrade on it with one
-// report and no stamp.
-[[noreturn]] void PassOnUnwritten(const win::RuntimeError& error, bool& transacao);
-[[noreturn]] void PassOnUnwritten(const win::RuntimeError& error);
+// error as passed on from `place`, and raises it again, to the driver, which ends the upgrade on
+// it with one report under the step's labels and no stamp.
+[[noreturn]] void PassOnUnwritten(const win::RuntimeError& error, bool& transacao, const UnwrittenPlace& place);
+[[noreturn]] void PassOnUnwritten(const win::RuntimeError& error, const UnwrittenPlace& place);
 
-// Whether a step passed an error on with PassOnUnwritten since the last call; clears the mark.
-bool TakeUnwrittenPassedOn();
+// Where a step passed an error on with PassOnUnwritten since the last call (nullopt when none did);
+// clears the mark.
+std::optional<UnwrittenPlace> TakeUnwrittenPassedOn();
 
 }  // namespace report::upgrade

@@ -238,7 +238,7 @@ private:
         if (LosesWrites(error) || failed.Label().starts_with("table.")) {
             table_.Reset();
             IndiceNovo.Reset();
-            PassOnUnwritten(error, transaction_);
+            PassOnUnwritten(error, transaction_, {});
         }
         if (error.Number() != dao::jet::IndexExists) {
             ReportError("Geral", "AtualizarBD");

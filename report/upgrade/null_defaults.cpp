@@ -349,7 +349,7 @@ void NuloProduto() {
             transacao = false;
         },
         [&](const win::RuntimeError& error) {
-            if (LosesWrites(error) || committing) PassOnUnwritten(error, transacao);
+            if (LosesWrites(error) || committing) PassOnUnwritten(error, transacao, {"Atualiza", "NuloProduto", ""});
             ReportAndRollBack("NuloProduto", transacao);
         });
 }
@@ -373,7 +373,7 @@ void AtualizaAntigo() {
     forms::RunSteps(std::move(steps), [copyCards](const win::RuntimeError& error, const forms::FailedStep& failed) {
         if (LosesWrites(error)) {
             CloseIfOpen(BancoAtual);
-            PassOnUnwritten(error);
+            PassOnUnwritten(error, {});
         }
         if (error.Number() == dao::jet::TableExists && failed.Is(copyCards)) {
             BancoAtual->Execute("Drop Table Cartao");

@@ -68,23 +68,23 @@ bool LosesWrites(const win::RuntimeError& error) {
 }
 
 namespace {
-bool gUnwrittenPassedOn = false;
+std::optional<UnwrittenPlace> gUnwrittenPassedOn;
 }  // namespace
 
-void PassOnUnwritten(const win::RuntimeError& error, bool& transacao) {
+void PassOnUnwritten(const win::RuntimeError& error, bool& transacao, const UnwrittenPlace& place) {
     if (transacao) {
         transacao = false;
         ProgramEngine().Rollback();
     }
-    PassOnUnwritten(error);
+    PassOnUnwritten(error, place);
 }
 
-void PassOnUnwritten(const win::RuntimeError& error) {
-    gUnwrittenPassedOn = true;
+void PassOnUnwritten(const win::RuntimeError& error, const UnwrittenPlace& place) {
+    gUnwrittenPassedOn = place;
     throw error;
 }
 
-bool TakeUnwrittenPassedOn() { return std::exchange(gUnwrittenPassedOn, false); }
+std::optional<UnwrittenPlace> TakeUnwrittenPassedOn() { return std::exchange(gUnwrittenPassedOn, std::nullopt); }
 
 void ReportAndRollBack(const std::string& rotina, bool& transacao) {
     ReportError("Atualiza", rotina);
@@ -108,7 +108,7 @@ void CriarRelacao() {
             BancoProdutoLoja->Relations().Append(*relacao);
         },
         [](const win::RuntimeError& error) {
-            if (LosesWrites(error)) PassOnUnwritten(error);
+            if (LosesWrites(error)) PassOnUnwritten(error, {"Geral", "CriarRelacao", ""});
             if (error.Number() != dao::jet::RelationExists) {
                 ReportError("Geral", "CriarRelacao");
             }
@@ -139,7 +139,7 @@ void AtualizaItemTransEntBaixa() {
                 CloseIfOpen(itens);
                 CloseIfOpen(baixa);
                 CloseIfOpen(TabelaUltimaVenda);
-                PassOnUnwritten(error, transacao);
+                PassOnUnwritten(error, transacao, {"Atualiza", "AtualizaItemTransEntBaixa", ""});
             }
             ReportAndRollBack("AtualizaItemTransEntBaixa", transacao);
         });

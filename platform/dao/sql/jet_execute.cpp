@@ -117,10 +117,14 @@ long long CopyRows(const Translation& tr, FileAccess& files) {
 }
 
 // SELECT ... INTO: the table is created with the source's types, then filled. A copy that fails
-// takes the new table away again, so a retry does not meet 3010.
+// takes the new table away again, so a retry does not meet 3010; but not when the failure ended
+// the target's transaction (a full disk): the new table went with it, and the name may be an
+// older table's again (one the transaction dropped), which a drop run now, in autocommit, would
+// take away for good.
 long long SelectInto(const Translation& tr, FileAccess& files) {
     const std::string target = tr.targetFile.value_or("");
     files.BeforeWrite(target, tr.target, true);
+    const bool inTransaction = sqlite3_get_autocommit(files.Handle(target)) == 0;
     ExecOn(files, target, CreateTableSql(tr), true);
     files.StructureChanged(target, tr.target, false);
     try {
@@ -128,7 +132,10 @@ long long SelectInto(const Translation& tr, FileAccess& files) {
     } catch (...) {
         // The copy's own error is the one to report; tidying up must not replace it.
         try {
-            sqlite3_exec(files.Handle(target), ("DROP TABLE " + QuoteName(tr.target)).c_str(), nullptr, nullptr, nullptr);
+            sqlite3* db = files.Handle(target);
+            if (inTransaction == (sqlite3_get_autocommit(db) == 0)) {
+                sqlite3_exec(db, ("DROP TABLE " + QuoteName(tr.target)).c_str(), nullptr, nullptr, nullptr);
+            }
             files.StructureChanged(target, tr.target, true);
         } catch (...) {
         }

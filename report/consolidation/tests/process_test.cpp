@@ -20,12 +20,14 @@
 #include <vector>
 
 #include "platform/win/paths.h"
+#include "platform/win/testing/full_drive.h"
 #include "report/consolidation/tests/support/run_child.h"
 
 namespace report::consolidation {
 namespace {
 
 using testing::kFileLimitVariable;
+using testing::kRoomVariable;
 using testing::kRootVariable;
 using testing::ProcessTest;
 
@@ -42,8 +44,36 @@ public:
     std::string texts;
 };
 
-// The child: one whole run, answering Yes, from a fresh program; prints "GO" just before it starts
-// and then how it ended: the reports printed and the texts of the boxes shown.
+// One whole run, answering Yes, from a fresh program; prints `start` just before it starts and then
+// `end` and how it ended: the reports printed and the texts of the boxes shown.
+void RunOnce(const std::string& start, const std::string& end) {
+    YesBoxes boxes;
+    forms::InstallMessageBoxes(&boxes);
+    forms::ScriptedEventPump pump;
+    forms::InstallEventPump(&pump);
+    int reports = 0;
+    SetConsolidationRun(ExecutarConsolidacao);
+    ProgramHooks().runReport = [&] { ++reports; };
+    PastaDados = "F:\\LOJA01";
+    AbrirBDLoja();
+    Consolidacao window;
+    window.Show();
+    forms::App().WatchEndSignals();   // as the program does
+    std::cout << start << std::endl;
+    window.BtnConsolidar_Click();
+    std::cout << end << " " << reports << " " << boxes.texts << std::endl;
+    if (window.IsLoaded()) window.Drop();
+    ResetProgramState();
+    forms::App().ResetForTests();
+    forms::App().CollectUnloaded();
+    forms::InstallEventPump(nullptr);
+    forms::InstallMessageBoxes(nullptr);
+}
+
+// The child: one whole run ("GO", "DONE ..."). With a room given, the program folder is a small
+// drive of the child's own with that room left: the run meets it full, then, with the drive given
+// its room back, the next run follows ("NEXT ..."); after each, what BACKUP.MDB's tables hold
+// ("TABLES <digest>").
 TEST(RunChildProcess, Run) {
     const char* root = std::getenv(kRootVariable);
     if (root == nullptr) GTEST_SKIP() << "started only by the process tests";
@@ -57,27 +87,19 @@ TEST(RunChildProcess, Run) {
     win::SetMachineRoot(root);
     SetProgramFolder("C:\\REPORT");
     std::filesystem::current_path(std::filesystem::path(root) / "cwd");
-    YesBoxes boxes;
-    forms::InstallMessageBoxes(&boxes);
-    forms::ScriptedEventPump pump;
-    forms::InstallEventPump(&pump);
-    int reports = 0;
-    SetConsolidationRun(ExecutarConsolidacao);
-    ProgramHooks().runReport = [&] { ++reports; };
-    PastaDados = "F:\\LOJA01";
-    AbrirBDLoja();
-    Consolidacao window;
-    window.Show();
-    forms::App().WatchEndSignals();   // as the program does
-    std::cout << "GO" << std::endl;
-    window.BtnConsolidar_Click();
-    std::cout << "DONE " << reports << " " << boxes.texts << std::endl;
-    if (window.IsLoaded()) window.Drop();
-    ResetProgramState();
-    forms::App().ResetForTests();
-    forms::App().CollectUnloaded();
-    forms::InstallEventPump(nullptr);
-    forms::InstallMessageBoxes(nullptr);
+    const char* room = std::getenv(kRoomVariable);
+    if (room == nullptr) return RunOnce("GO", "DONE");
+    const std::filesystem::path folder = win::HostPath("C:\\REPORT");
+    const std::string why = win::testing::FillFolderPrivately(folder, std::strtoull(room, nullptr, 10));
+    if (!why.empty()) {
+        std::cout << "SKIP " << why << std::endl;
+        return;
+    }
+    RunOnce("GO", "DONE");
+    std::cout << "TABLES " << testing::DigestText(testing::BackupTables()) << std::endl;
+    win::testing::EmptyFilledFolder(folder);
+    RunOnce("AGAIN", "NEXT");
+    std::cout << "TABLES " << testing::DigestText(testing::BackupTables()) << std::endl;
 }
 
 // The kills are spread over the run and a little beyond: that span (1.2 times the reference run) is

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,26 @@ namespace report::consolidation::testing {
 // The machine root of the child run, and the limit in bytes it puts on the size of every file it writes.
 inline constexpr const char* kRootVariable = "ZM_RUN_CHILD_ROOT";
 inline constexpr const char* kFileLimitVariable = "ZM_RUN_CHILD_FILE_LIMIT";
+// The room in bytes the child's program folder has left, on a small drive of its own.
+inline constexpr const char* kRoomVariable = "ZM_RUN_CHILD_ROOM";
+
+// BACKUP.MDB's tables but Status (a run stamps it with the time).
+inline Digest BackupTables() {
+    Digest digest = DigestOf(kBackupPath);
+    digest.erase("Status");
+    return digest;
+}
+
+// A digest as one line: a hash of its tables and rows, and the tables' row counts.
+inline std::string DigestText(const Digest& digest) {
+    std::string all, counts;
+    for (const auto& [table, rows] : digest) {
+        all += table + "\n";
+        for (const std::string& row : rows) all += row + "\n";
+        counts += " " + table + "=" + std::to_string(rows.size());
+    }
+    return std::to_string(std::hash<std::string>{}(all)) + counts;
+}
 
 class ProcessTest : public ChainTest {
 protected:
@@ -88,11 +109,7 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
     }
 
-    static Digest Tables() {
-        Digest digest = DigestOf(kBackupPath);
-        digest.erase("Status");
-        return digest;
-    }
+    static Digest Tables() { return BackupTables(); }
 
     void SetUp() override {
         std::filesystem::copy_file(Host("Backup.mdb"), Host("Backup.saved"));

@@ -1,4 +1,4 @@
-// A data drive with little room left: a child process runs a body on a folder that has only a
+// A drive with little room left: a child process runs a body on a folder that has only a
 // given number of bytes to grow into, and the folder's files, as the body left them, are the
 // folder's files afterwards in this process too.
 //
@@ -25,7 +25,7 @@
 #include <functional>
 #include <string>
 
-namespace report::testing {
+namespace win::testing {
 
 enum class FullDriveMode { Tmpfs, FileSizeLimit };
 
@@ -94,21 +94,26 @@ inline void WriteAll(int fd, const std::string& text) {
     }
 }
 
-// The child's side: fills the drive, runs the body, brings the files out; never returns.
-[[noreturn]] inline void RunChild(int out, FullDriveMode mode, const fs::path& folder, const fs::path& staged,
-                                  std::uintmax_t room, const std::function<std::string()>& body) {
-    const std::string why = mode == FullDriveMode::Tmpfs ? MountFull(folder, staged, room) : LimitFileSize(folder, room);
+// In a child, after the drive was filled (`why` says why it could not be): leaves the child when
+// it could not, else what the body returned, or what it raised, as text.
+inline std::string RunBody(int out, const std::string& why, const std::function<std::string()>& body) {
     if (!why.empty()) {
         WriteAll(out, "skip:" + why);
         _exit(3);
     }
-    std::string report;
     // A plain try: whatever the body raises is the test's to see, as text.
     try {
-        report = body();
+        return body();
     } catch (const std::exception& error) {
-        report = std::string("raised out of the body: ") + error.what();
+        return std::string("raised out of the body: ") + error.what();
     }
+}
+
+// The child's side: fills the drive, runs the body, brings the files out; never returns.
+[[noreturn]] inline void RunChild(int out, FullDriveMode mode, const fs::path& folder, const fs::path& staged,
+                                  std::uintmax_t room, const std::function<std::string()>& body) {
+    const std::string why = mode == FullDriveMode::Tmpfs ? MountFull(folder, staged, room) : LimitFileSize(folder, room);
+    const std::string report = full_drive::RunBody(out, why, body);
     if (mode == FullDriveMode::FileSizeLimit) {
         struct rlimit limit {};
         getrlimit(RLIMIT_FSIZE, &limit);
@@ -123,6 +128,28 @@ inline void WriteAll(int fd, const std::string& text) {
 }
 
 }  // namespace full_drive
+
+// For a process started to meet the full drive itself (one that must not fork: a program run):
+// makes `folder` a tmpfs of this process's own (a private mount namespace, so that processes
+// filling the same folder at once do not meet) holding the folder's files, with `room` bytes
+// free; "" or why it cannot. What the process writes there is its own: the folder outside is left
+// as it was.
+inline std::string FillFolderPrivately(const std::filesystem::path& folder, std::uintmax_t room) {
+    namespace fs = std::filesystem;
+    const fs::path staged = folder.parent_path() / (folder.filename().string() + ".full-drive." + std::to_string(getpid()));
+    fs::remove_all(staged);
+    full_drive::CopyFiles(folder, staged);
+    const std::string why = full_drive::MountFull(folder, staged, room);
+    fs::remove_all(staged);
+    return why;
+}
+
+// Gives a folder FillFolderPrivately filled room again: the filler goes, and the drive grows to
+// far more than a test writes.
+inline void EmptyFilledFolder(const std::filesystem::path& folder) {
+    std::filesystem::remove(folder / full_drive::kFiller);
+    mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT, "size=1g");
+}
 
 // Runs `body` in a child process on `folder` with `room` bytes of room left, as `mode` fills it.
 // The caller closes every file of the folder first.
@@ -164,4 +191,63 @@ inline FullDriveRun RunOnFullDrive(FullDriveMode mode, const std::filesystem::pa
     return {"", text};
 }
 
-}  // namespace report::testing
+// Reading what a child said: how often `what` occurs in `text`.
+inline std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The text between `from` and the next `to` in `text` (to its end without `to`; "" without `from`).
+inline std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+    const auto start = text.find(from);
+    if (start == std::string::npos) return "";
+    const auto end = text.find(to, start + from.size());
+    return text.substr(start + from.size(), end == std::string::npos ? std::string::npos : end - start - from.size());
+}
+
+// A child process started by StartOnPrivateFullDrive, until FinishOnPrivateFullDrive.
+struct FullDriveChild {
+    pid_t pid = -1;
+    int out = -1;
+};
+
+// Starts `body` in a child process whose `folder` is a small drive of its own with `room` bytes
+// left (FillFolderPrivately): several such children may run at once over one folder, and none of
+// them changes it. The body says what the test needs to know of its run, files included.
+inline FullDriveChild StartOnPrivateFullDrive(const std::filesystem::path& folder, std::uintmax_t room,
+                                              const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
+    const pid_t child = fork();
+    if (child < 0) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        return {};
+    }
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const std::string report = full_drive::RunBody(pipeEnds[1], FillFolderPrivately(folder, room), body);
+        full_drive::WriteAll(pipeEnds[1], report);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    return {child, pipeEnds[0]};
+}
+
+// Waits for a child StartOnPrivateFullDrive started: what its body said, or why it did not run.
+inline FullDriveRun FinishOnPrivateFullDrive(FullDriveChild& child) {
+    if (child.pid < 0) return {"no child process", ""};
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(child.out, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(child.out);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    child = {};
+    if (text.rfind("skip:", 0) == 0) return {text.substr(5), ""};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"", "the child ended with status " + std::to_string(status)};
+    return {"", text};
+}
+
+}  // namespace win::testing
