@@ -817,10 +817,12 @@ TEST_F(AcessoTest, AfterNoToTheClockQuestionByEnterTheFocusIsInTheDateField) {
     answer.setInterval(10);
     QObject::connect(&answer, &QTimer::timeout, [&] {
         QWidget* box = QApplication::activeModalWidget();
-        if (box == nullptr) return;
+        // Until the box has the focus, a key would reach the window under it (a loaded machine
+        // shows the box before it activates it): wait for the next tick.
+        QWidget* focus = QApplication::focusWidget();
+        if (box == nullptr || focus == nullptr || focus->window() != box) return;
         answer.stop();
         asked = true;
-        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : box;
         QTest::keyRelease(focus, Qt::Key_Return);   // the Enter that asked, released over the box
         QTest::keyPress(focus, Qt::Key_Return);     // Enter: "Não", the default button
     });
