@@ -63,21 +63,29 @@ std::string MarkSql() { return "PRAGMA application_id=" + std::to_string(kApplic
 // the engine's mark that another program switched to WAL mode.
 enum class HeaderMark { Foreign, Engine, Unmarked, EngineInWal };
 
-HeaderMark ReadHeaderMark(const std::filesystem::path& hostPath) {
-    // SQLite's file header: the magic text, the write and read versions at 18 and 19 (1 for a
-    // rollback journal, 2 for WAL), the application_id big-endian at 68.
+// SQLite's file header: the magic text, the write and read versions at 18 and 19 (1 for a
+// rollback journal, 2 for WAL), the application_id big-endian at 68. Nothing when the file is
+// shorter or says it is no SQLite file of either mode.
+std::optional<std::array<unsigned char, 100>> ReadSqliteHeader(const std::filesystem::path& hostPath) {
     static constexpr char kMagic[16] = "SQLite format 3";
     std::array<unsigned char, 100> header{};
     const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return HeaderMark::Foreign;
+    if (fd < 0) return std::nullopt;
     const ssize_t read = pread(fd, header.data(), header.size(), 0);
     close(fd);
-    const bool rollbackJournal = header[18] == 1 && header[19] == 1;
-    const bool wal = header[18] == 2 && header[19] == 2;
-    if (read != static_cast<ssize_t>(header.size()) || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0 ||
-        !(rollbackJournal || wal)) {
-        return HeaderMark::Foreign;
+    const bool versions = (header[18] == 1 && header[19] == 1) || (header[18] == 2 && header[19] == 2);
+    if (read != static_cast<ssize_t>(header.size()) || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0 || !versions) {
+        return std::nullopt;
     }
+    return header;
+}
+
+HeaderMark ReadHeaderMark(const std::filesystem::path& hostPath) {
+    const auto read = ReadSqliteHeader(hostPath);
+    if (!read) return HeaderMark::Foreign;
+    const auto& header = *read;
+    const bool rollbackJournal = header[18] == 1;
+    const bool wal = !rollbackJournal;
     const std::uint32_t id = std::uint32_t{header[68]} << 24 | std::uint32_t{header[69]} << 16 |
                              std::uint32_t{header[70]} << 8 | std::uint32_t{header[71]};
     if (id == static_cast<std::uint32_t>(kApplicationId)) return wal ? HeaderMark::EngineInWal : HeaderMark::Engine;
@@ -130,6 +138,10 @@ int ProbeHiddenCatalog(const std::filesystem::path& hostPath, int busyTimeoutMs,
 }
 
 }  // namespace
+
+bool HasSqliteHeader(const std::filesystem::path& hostPath) {
+    return ReadSqliteHeader(hostPath).has_value();
+}
 
 bool MarkEngineFile(sqlite3* db) { return sqlite3_exec(db, MarkSql().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
 
