@@ -20,7 +20,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dao/repair.h"
 #include "platform/dao/value.h"
 
 namespace dao {
@@ -378,9 +377,8 @@ public:
                           std::string_view connect = {}) const;
     Database CreateDatabase(std::string_view name) const;
     // Checks the file and, when SQLite finds damage, rebuilds it from what can be read and puts the
-    // copy in place atomically. 3024 missing, 3045 open, 3343 when nothing can be read. A file
-    // whose header is damaged is rebuilt when what can be read of it is the engine's.
-    RepairOutcome RepairDatabase(std::string_view name) const;
+    // copy in place atomically. 3024 missing, 3045 open, 3343 when nothing can be read.
+    void RepairDatabase(std::string_view name) const;
     // Writes a compacted copy of `source` to `target` (3204 when `target` exists), with the source's
     // permission bits and group. `target` appears whole and on disk, or not at all.
     void CompactDatabase(std::string_view source, std::string_view target) const;

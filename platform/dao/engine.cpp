@@ -102,7 +102,10 @@ void DBEngine::SetStopFlag(const std::atomic<bool>* stop) const { engine_->SetSt
 // to free is the rows recordsets read ahead: their next move reads the file again.
 void DBEngine::Idle(int) const { engine_->Idle(); }
 
-RepairOutcome DBEngine::RepairDatabase(std::string_view name) const {
+void DBEngine::RepairDatabase(std::string_view name) const { RepairDatabaseOf(*this, name); }
+
+RepairOutcome RepairDatabaseOf(const DBEngine& dbEngine, std::string_view name) {
+    const auto& engine_ = dbEngine.State();
     CheckFault("RepairDatabase", name);
     const auto host = ExistingFile(name);
     RefuseWhenOpen(*engine_, host, name);

@@ -15,6 +15,8 @@
 
 namespace dao {
 
+class DBEngine;
+
 // How the rows of a damaged file are read back.
 enum class SalvageMethod {
     // Every page of the file is read for the rows it holds (SQLite's page-level recovery): a
@@ -52,6 +54,9 @@ struct RepairOutcome {
 // place.
 RepairOutcome RepairFile(const std::filesystem::path& host, std::string_view windowsPath, int busyTimeoutMs,
                          const std::vector<SalvageMethod>& methods);
+
+// DBEngine::RepairDatabase of `engine`, telling what the repair did.
+RepairOutcome RepairDatabaseOf(const DBEngine& engine, std::string_view name);
 
 // "<file name>.damaged-YYYY-MM-DDTHH-MM-SS" beside `host`.
 std::filesystem::path DamagedName(const std::filesystem::path& host, const win::CivilTime& when);

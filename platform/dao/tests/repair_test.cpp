@@ -385,7 +385,7 @@ TEST_F(RepairTest, TheRowsOfSoundLeavesBelowADamagedInnerPageOrHeaderGoBackIntoT
         ASSERT_TRUE(damaged.empty() || !damaged.back().starts_with(std::to_string(c.sales))) << c.damage << ": nothing was damaged";
 
         RepairOutcome outcome;
-        EXPECT_EQ(ErrorNumberOf([&] { outcome = engine_.RepairDatabase(Path("Produto.MDB")); }), 0) << c.damage;
+        EXPECT_EQ(ErrorNumberOf([&] { outcome = RepairDatabaseOf(engine_, Path("Produto.MDB")); }), 0) << c.damage;
         Raw repaired(Store());
         EXPECT_EQ(Query(repaired.db, "SELECT rowid, * FROM Venda ORDER BY rowid"), sales) << c.damage;
         EXPECT_EQ(Query(repaired.db, "PRAGMA integrity_check"), std::vector<std::string>{"ok"}) << c.damage;
