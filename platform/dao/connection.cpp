@@ -305,9 +305,22 @@ EngineState& Connection::Engine() const {
     return *engine;  // alive: every caller reached this connection through a handle that holds it
 }
 
+std::filesystem::path DamageMarkPath(const std::filesystem::path& hostPath) {
+    return hostPath.parent_path() / ("." + hostPath.filename().string() + ".damaged");
+}
+
+void MarkDamaged(const std::filesystem::path& hostPath) {
+    const int fd = ::open(DamageMarkPath(hostPath).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) ::close(fd);
+}
+
 void Connection::Open(bool exclusive, std::string_view password) {
     // A file of another program is refused before anything, not even the lock file, is made.
     RequireEngineFile(hostPath_, windowsPath_, Engine().BusyTimeout());
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(DamageMarkPath(hostPath_), ec))) {
+        RaiseJet(jet::DatabaseNotRecognised, windowsPath_);
+    }
     OpenLockFile(exclusive);
     OpenSqlite();
     CheckPassword(password);
@@ -633,7 +646,10 @@ void Connection::Fail(Operation op, std::string_view subject) {
     // A damaged file is named in its error, as the open names it: the consolidation repairs the
     // file the error names.
     const int code = sqlite3_extended_errcode(db_) & 0xFF;
-    if (subject.empty() && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)) subject = windowsPath_;
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) {
+        if (subject.empty()) subject = windowsPath_;
+        MarkDamaged(hostPath_);
+    }
     if (subject.empty() && op == Operation::Structure) subject = structureTable_;
     // A file whose folder went away since the open names that folder, as an open names a path
     // that is not there.

@@ -504,6 +504,12 @@ void ReleaseEveryConnection();
 // The lock file beside a database file.
 std::filesystem::path LockFilePath(const std::filesystem::path& hostPath);
 
+// "." + the file's name + ".damaged" beside it: left by a statement that met damage in the file, so
+// that every later open of it, by any station, raises 3343 and leads to its repair; removed by a
+// repair that leaves the file sound.
+std::filesystem::path DamageMarkPath(const std::filesystem::path& hostPath);
+void MarkDamaged(const std::filesystem::path& hostPath);
+
 // The byte of the lock file that a deny-write hold of `table` locks.
 off_t TableLockByte(std::string_view table);
 

@@ -394,6 +394,12 @@ std::optional<fs::path> KeepDamaged(const fs::path& host) {
     return std::nullopt;
 }
 
+// The file reads as sound (again): the mark a statement that met its damage left goes.
+void ForgetDamage(const fs::path& host) {
+    std::error_code ec;
+    fs::remove(DamageMarkPath(host), ec);
+}
+
 // Undoes KeepDamaged when the rebuilt file could not be put in place.
 void ForgetKept(const fs::path& host, const fs::path& kept) {
     std::error_code ec;
@@ -474,7 +480,10 @@ RepairOutcome RepairFile(const fs::path& host, std::string_view windowsPath, int
         RegisterJetCollation(source.db);
         sqlite3_extended_result_codes(source.db, 1);
         sqlite3_busy_timeout(source.db, busyTimeoutMs);
-        if (IntegrityCheck(source, windowsPath)) return {};
+        if (IntegrityCheck(source, windowsPath)) {
+            ForgetDamage(host);
+            return {};
+        }
         if (!Rebuild(source.db, rebuilt, methods, outcome.rowsUnplaced)) RaiseJet(jet::DatabaseNotRecognised, windowsPath);
     }
     const auto kept = KeepDamaged(host);
@@ -483,6 +492,7 @@ RepairOutcome RepairFile(const fs::path& host, std::string_view windowsPath, int
         ForgetKept(host, *kept);
         RaiseJet(jet::DiskError);
     }
+    ForgetDamage(host);
     outcome.rowsKept = RowsOf(host);
     return outcome;
 }

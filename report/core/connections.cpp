@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dao/errors.h"
+#include "platform/dao/repair.h"
 #include "platform/forms/app.h"
 #include "platform/forms/errors.h"
 #include "platform/forms/services.h"
@@ -166,7 +167,9 @@ void AbrirBDLoja() {
         {"atualizar", [](forms::StepFlow&) { AtualizarBD(); }},
     };
     const forms::Target first = steps.To(OpenSetTrap::kFirstStep);
-    forms::RunSteps(std::move(steps), OpenSetTrap("AbrirBDLoja", first, folder, {"produto", "bd2", "relacao", "usuario"}, CloseDataSet));
+    // The upgrade passes on the damage it meets after its opens, for the same repair.
+    forms::RunSteps(std::move(steps),
+                    OpenSetTrap("AbrirBDLoja", first, folder, {"produto", "bd2", "relacao", "usuario", "atualizar"}, CloseDataSet));
 }
 
 void FecharBD() {
@@ -207,8 +210,8 @@ bool RepararBD(const std::string& folder) {
         [&] {
             forms::MsgBox("Banco de Dados Danificado !\r\rPressione Enter Para Corrigir !", forms::mb::Exclamation, "Mensagem");
             forms::App().SetMousePointer(forms::pointer::Hourglass);
-            ProgramEngine().RepairDatabase(folder + "\\BD2.MDB");
-            ProgramEngine().RepairDatabase(folder + "\\PRODUTO.MDB");
+            RepairAndLog(folder + "\\BD2.MDB");
+            RepairAndLog(folder + "\\PRODUTO.MDB");
             forms::App().SetMousePointer(forms::pointer::Default);
             forms::MsgBox("Banco de Dados Corrigido !", forms::mb::OkOnly, "Mensagem");
             repaired = true;
@@ -219,6 +222,11 @@ bool RepararBD(const std::string& folder) {
             forms::App().End();
         });
     return repaired;
+}
+
+void RepairAndLog(const std::string& file) {
+    const dao::RepairOutcome outcome = dao::RepairDatabaseOf(ProgramEngine(), file);
+    if (outcome.rebuilt) LogRepair(file, outcome.rowsKept, outcome.rowsUnplaced);
 }
 
 void AtualizarBD() {

@@ -126,6 +126,7 @@ private:
     Resume RepairOrSkip(const win::RuntimeError& error);
     Resume StopLocked();
     Resume StopUnwritten(const win::RuntimeError& error);
+    [[noreturn]] void StopDamaged(const win::RuntimeError& error);
     Resume ReportUnexpected();
 
     // Where the recovery continues.
@@ -371,6 +372,7 @@ Resume Driver::Answer(const win::RuntimeError& error, const forms::FailedStep& f
         {jet::TableLocked, &Driver::Anywhere, &Driver::StopLocked},
     };
     const bool passedOn = TakeUnwrittenPassedOn();
+    if (error.Number() == jet::DatabaseNotRecognised && !AtDatabaseOpen(failed)) StopDamaged(error);
     if (passedOn || LosesWrites(error) || failed.Is(databaseCommit_)) return StopUnwritten(error);
     if (error.Number() == jet::DatabaseNotRecognised && AtDatabaseOpen(failed)) return RepairOrSkip(error);
     for (const Branch& branch : branches) {
@@ -446,7 +448,7 @@ Resume Driver::RepairOrSkip(const win::RuntimeError& error) {
     if (repaired_.insert(g()).second) {
         // A plain try, inside the handler: a failed repair becomes its answer (skip the file).
         try {
-            ProgramEngine().RepairDatabase(PastaDados + DatabaseFile());
+            RepairAndLog(PastaDados + DatabaseFile());
             return Resume::Retry();
         } catch (const win::RuntimeError& failure) {
             if (LosesWrites(failure)) throw;
@@ -479,6 +481,16 @@ Resume Driver::StopUnwritten(const win::RuntimeError& error) {
     RollbackDatabase();
     CloseIfOpen(BancoAtual);
     return Resume::Leave();
+}
+
+// Damage met after a database's open: the run stops at its first 3343, the database of the pass
+// undone and closed, and the error goes on to the log-in's trap (AbrirBDLoja), which offers the
+// repair and runs the upgrade again over the repaired files. Going on would meet the damage at
+// every later statement, and the stamp would mark the store current without what it could not read.
+void Driver::StopDamaged(const win::RuntimeError& error) {
+    RollbackDatabase();
+    CloseIfOpen(BancoAtual);
+    throw error;
 }
 
 Resume Driver::ReportUnexpected() {

@@ -16,6 +16,11 @@ void ReportAndRollBack(const std::string& rotina, bool& transacao);
 // rolled its work back on its own). Going on after one would stamp a store that lacks them.
 bool LosesWrites(const win::RuntimeError& error);
 
+// Whether a step that traps its own errors must pass `error` on to the driver rather than report it
+// and go on: writes unwritten (LosesWrites), or a damaged file (3343), which every later statement
+// would meet again and which only the log-in's repair mends.
+bool EndsTheRun(const win::RuntimeError& error);
+
 // A step's answer to an error that left its writes unwritten (LosesWrites, or its own commit
 // failed): rolls back the step's transaction when it is open (clearing `transacao`), marks the
 // error as passed on, and raises it again, to the driver, which ends the upgrade on it with one
