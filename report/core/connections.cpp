@@ -9,6 +9,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/errors.h"
 #include "platform/forms/services.h"
+#include "platform/forms/strings.h"
 #include "platform/forms/window.h"
 #include "platform/win/beep.h"
 #include "platform/win/files.h"
@@ -88,7 +89,7 @@ public:
             forms::App().End();
             return forms::Resume::Leave();
         }
-        if (error.Number() == dao::jet::DatabaseNotRecognised && repairable_.count(label) != 0 &&
+        if (error.Number() == dao::jet::DatabaseNotRecognised && repairable_.count(label) != 0 && Covers(error) &&
             repaired_.insert(label).second) {
             closeSet_();
             if (!RepararBD(folder_)) return forms::Resume::Leave();
@@ -102,6 +103,18 @@ public:
     static constexpr const char* kFirstStep = "produto";
 
 private:
+    // Whether the repair mends the file the error names: one of the two files RepararBD repairs
+    // (an error that names no file comes from them). Damage the upgrade meets in another file is
+    // reported as any other error.
+    bool Covers(const win::RuntimeError& error) const {
+        const std::string& text = error.Description();
+        const auto open = text.find('\'');
+        const auto close = text.rfind('\'');
+        if (open == std::string::npos || close <= open) return true;
+        const std::string file = forms::UCase(text.substr(open + 1, close - open - 1));
+        return file == forms::UCase(folder_ + "\\BD2.MDB") || file == forms::UCase(folder_ + "\\PRODUTO.MDB");
+    }
+
     std::string rotina_;
     forms::Target firstStep_;
     std::string folder_;

@@ -15,10 +15,10 @@
 //      ";DATABASE=<program folder>\dbkvt.mdb;PWD=wkrtHOLAM1975;".
 //   2. FecharBD and FecharBDLoja close only what is open, in their fixed order, so closing twice,
 //      or before anything was opened, is harmless.
-//   3. A damaged file (3343) of a set, met by its opens or by the upgrade that ends AbrirBDLoja, is
-//      repaired at most once per failing step: the set's open
-//      handles are closed (a file cannot be repaired while open), both files of the folder are
-//      repaired, and the set is opened again from its first file. A file still damaged after its
+//   3. A damaged file (3343) of a set, met by its opens or by the upgrade that ends AbrirBDLoja
+//      (when the error names BD2.MDB or PRODUTO.MDB of the folder), is repaired at most once per
+//      failing step: the set's open handles are closed (a file cannot be repaired while open),
+//      both files of the folder are repaired, and the set is opened again from its first file. A file still damaged after its
 //      repair, and a damaged file the repair does not cover (the postal-code database, the
 //      upgrade's files), are reported ("Geral", the routine) and end the program.
 //   4. A store file another program holds in WAL mode (3051) is named in one box ("O Arquivo

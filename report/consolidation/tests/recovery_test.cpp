@@ -492,6 +492,8 @@ TEST_F(CompactionTest, ADamagedBackupBesideBkpIsRepairedNeverReplacedByBkp) {
     const Case cases[] = {
         {"a leaf of Venda", [] { return dao::testing::DamageLeafOf(Host("Backup.mdb"), "Venda", 0); },
          {forms::mb::Yes, forms::mb::Ok, forms::mb::Yes}, repaired.c_str(), "de Backup.mdb"},
+        {"the leaf of Status", [] { return dao::testing::DamageLeafOf(Host("Backup.mdb"), "Status", 0); }, {},
+         "Deseja Consolidar Tudo ?", "de Backup.mdb"},
         {"half the file and its first page", [] { HalfWrite(Host("Backup.mdb")); return true; },
          {forms::mb::Ok}, "3343", ""},
     };
