@@ -61,21 +61,29 @@ std::string MarkSql() { return "PRAGMA application_id=" + std::to_string(kApplic
 // the engine's mark that another program switched to WAL mode.
 enum class HeaderMark { Foreign, Engine, Unmarked, EngineInWal };
 
-HeaderMark ReadHeaderMark(const std::filesystem::path& hostPath) {
-    // SQLite's file header: the magic text, the write and read versions at 18 and 19 (1 for a
-    // rollback journal, 2 for WAL), the application_id big-endian at 68.
+// SQLite's file header: the magic text, the write and read versions at 18 and 19 (1 for a
+// rollback journal, 2 for WAL), the application_id big-endian at 68. Nothing when the file is
+// shorter or says it is no SQLite file of either mode.
+std::optional<std::array<unsigned char, 100>> ReadSqliteHeader(const std::filesystem::path& hostPath) {
     static constexpr char kMagic[16] = "SQLite format 3";
     std::array<unsigned char, 100> header{};
     const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return HeaderMark::Foreign;
+    if (fd < 0) return std::nullopt;
     const ssize_t read = pread(fd, header.data(), header.size(), 0);
     close(fd);
-    const bool rollbackJournal = header[18] == 1 && header[19] == 1;
-    const bool wal = header[18] == 2 && header[19] == 2;
-    if (read != static_cast<ssize_t>(header.size()) || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0 ||
-        !(rollbackJournal || wal)) {
-        return HeaderMark::Foreign;
+    const bool versions = (header[18] == 1 && header[19] == 1) || (header[18] == 2 && header[19] == 2);
+    if (read != static_cast<ssize_t>(header.size()) || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0 || !versions) {
+        return std::nullopt;
     }
+    return header;
+}
+
+HeaderMark ReadHeaderMark(const std::filesystem::path& hostPath) {
+    const auto read = ReadSqliteHeader(hostPath);
+    if (!read) return HeaderMark::Foreign;
+    const auto& header = *read;
+    const bool rollbackJournal = header[18] == 1;
+    const bool wal = !rollbackJournal;
     const std::uint32_t id = std::uint32_t{header[68]} << 24 | std::uint32_t{header[69]} << 16 |
                              std::uint32_t{header[70]} << 8 | std::uint32_t{header[71]};
     if (id == static_cast<std::uint32_t>(kApplicationId)) return wal ? HeaderMark::EngineInWal : HeaderMark::Engine;
@@ -128,6 +136,10 @@ int ProbeHiddenCatalog(const std::filesystem::path& hostPath, int busyTimeoutMs,
 }
 
 }  // namespace
+
+bool HasSqliteHeader(const std::filesystem::path& hostPath) {
+    return ReadSqliteHeader(hostPath).has_value();
+}
 
 bool MarkEngineFile(sqlite3* db) { return sqlite3_exec(db, MarkSql().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -247,9 +259,22 @@ EngineState& Connection::Engine() const {
     return *engine;  // alive: every caller reached this connection through a handle that holds it
 }
 
+std::filesystem::path DamageMarkPath(const std::filesystem::path& hostPath) {
+    return hostPath.parent_path() / ("." + hostPath.filename().string() + ".damaged");
+}
+
+void MarkDamaged(const std::filesystem::path& hostPath) {
+    const int fd = ::open(DamageMarkPath(hostPath).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) ::close(fd);
+}
+
 void Connection::Open(bool exclusive, std::string_view password) {
     // A file of another program is refused before anything, not even the lock file, is made.
     RequireEngineFile(hostPath_, windowsPath_, Engine().BusyTimeout());
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(DamageMarkPath(hostPath_), ec))) {
+        RaiseJet(jet::DatabaseNotRecognised, windowsPath_);
+    }
     lock_ = StoreLock(hostPath_, windowsPath_, exclusive);
     OpenSqlite();
     CheckPassword(password);
@@ -571,7 +596,10 @@ void Connection::Fail(Operation op, std::string_view subject) {
     // A damaged file is named in its error, as the open names it: the consolidation repairs the
     // file the error names.
     const int code = sqlite3_extended_errcode(db_) & 0xFF;
-    if (subject.empty() && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)) subject = windowsPath_;
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) {
+        if (subject.empty()) subject = windowsPath_;
+        MarkDamaged(hostPath_);
+    }
     if (subject.empty() && op == Operation::Structure) subject = structureTable_;
     // A file whose folder went away since the open names that folder, as an open names a path
     // that is not there.

@@ -494,6 +494,9 @@ void StartWriteback(sqlite3* db);
 inline constexpr std::int32_t kApplicationId = 0x5A4D4442;
 // Sets kApplicationId on an open SQLite handle; false when the file could not be written.
 bool MarkEngineFile(sqlite3* db);
+// Whether the file begins with a whole SQLite header (its magic text and a journal mode SQLite
+// knows): without one SQLite refuses the file, and nothing in it says whose it is.
+bool HasSqliteHeader(const std::filesystem::path& hostPath);
 // Raises 3343 (with `windowsPath` in its text) unless `hostPath` is the engine's (see above);
 // 3187 when the file is locked past `busyTimeoutMs` while its mark is read. A file with the engine's
 // mark that another program switched to WAL mode is switched back to rollback journalling when
@@ -504,5 +507,11 @@ void RequireEngineFile(const std::filesystem::path& hostPath, std::string_view w
 // every connection of the process releases its file (Connection::ReleaseForEnd), and each lock
 // file no other process holds is removed. Nothing of the engine may be used afterwards.
 void ReleaseEveryConnection();
+
+// "." + the file's name + ".damaged" beside it: left by a statement that met damage in the file, so
+// that every later open of it, by any station, raises 3343 and leads to its repair; removed by a
+// repair that leaves the file sound.
+std::filesystem::path DamageMarkPath(const std::filesystem::path& hostPath);
+void MarkDamaged(const std::filesystem::path& hostPath);
 
 }  // namespace dao

@@ -158,12 +158,19 @@ void DBEngine::SetStopFlag(const std::atomic<bool>* stop) const { engine_->SetSt
 // to free is the rows recordsets read ahead: their next move reads the file again.
 void DBEngine::Idle(int) const { engine_->Idle(); }
 
-void DBEngine::RepairDatabase(std::string_view name) const {
+void DBEngine::RepairDatabase(std::string_view name) const { RepairDatabaseOf(*this, name); }
+
+RepairOutcome RepairDatabaseOf(const DBEngine& dbEngine, std::string_view name) {
+    const auto& engine_ = dbEngine.State();
     CheckFault("RepairDatabase", name);
     const auto host = ExistingFile(name);
     const StoreLock held = HoldAlone(*engine_, host, name);   // until the rebuilt file has its name
-    RequireEngineFile(host, name, engine_->BusyTimeout());
-    RepairFile(host, name, engine_->BusyTimeout(), BuiltSalvageMethods());
+    // A file of pages without a whole SQLite header cannot show whose it is: the rebuild keeps it
+    // only when what it reads holds the engine's catalogue. One smaller than a page is no store.
+    constexpr std::uintmax_t kSmallestPage = 512;
+    std::error_code ec;
+    if (HasSqliteHeader(host) || fs::file_size(host, ec) < kSmallestPage || ec) RequireEngineFile(host, name, engine_->BusyTimeout());
+    return RepairFile(host, name, engine_->BusyTimeout(), BuiltSalvageMethods());
 }
 
 void DBEngine::CompactDatabase(std::string_view source, std::string_view target) const {

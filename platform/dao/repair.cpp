@@ -27,6 +27,7 @@
 
 #include "platform/dao/collation.h"
 #include "platform/dao/connection.h"
+#include "platform/dao/lost_rows.h"
 #include "platform/dao/statement.h"
 #include "platform/win/atomic_write.h"
 
@@ -57,7 +58,7 @@ std::optional<std::set<std::string>> SchemaNames(sqlite3* db) {
 
 // Marks a rebuilt copy as the engine's and tells whether it is whole: its pages read as sound and
 // it lists every table, index, view and trigger `wanted` names (or, when the damaged file's list
-// could not be read, at least one table). A repair never puts anything less in place of the file it
+// could not be read, the engine's catalogue, which tells the engine's file from any other). A repair never puts anything less in place of the file it
 // was given. The indexes were built from the copied rows, so the quick check, which leaves out the
 // comparison of each index with its table (most of a full check's time), is enough.
 bool SoundAndWhole(const fs::path& rebuilt, const std::optional<std::set<std::string>>& wanted) {
@@ -71,7 +72,7 @@ bool SoundAndWhole(const fs::path& rebuilt, const std::optional<std::set<std::st
     if (check.StepCode() != SQLITE_ROW || check.Text(0) != "ok") return false;
     const auto made = SchemaNames(copy.db);
     if (!made) return false;
-    if (!wanted) return std::any_of(made->begin(), made->end(), [](const auto& n) { return n.starts_with("table "); });
+    if (!wanted) return made->contains("table zmsys_db");
     return std::includes(made->begin(), made->end(), wanted->begin(), wanted->end());
 }
 
@@ -258,30 +259,101 @@ private:
     static inline int users_ = 0;
 };
 
-// Rebuilds `target` from every page of `source` that holds rows, the rowids kept.
-bool SalvagePages(sqlite3* source, const fs::path& target) {
-    const JetTextOnNewConnections jetText;
-    sqlite3_recover* recover = sqlite3_recover_init(source, "main", target.c_str());
-    if (recover == nullptr) return false;
-    sqlite3_recover_run(recover);
-    return sqlite3_recover_finish(recover) == SQLITE_OK;
+// The table the recovery gathers the rows of pages it cannot tie to a table in: a name the engine
+// never gives a table (the recovery adds "_0", "_1"... should the file hold one).
+constexpr char kLostTable[] = "zm_repair_lost";
+
+// The tables of `source` a full reading of fails (a damaged page anywhere in their b-tree); every
+// table when the list of tables cannot be read.
+std::optional<std::set<std::string>> UnreadableTables(sqlite3* source) {
+    const auto objects = ReadSchema(source);
+    if (!objects) return std::nullopt;
+    std::set<std::string> damaged;
+    for (const auto& object : *objects) {
+        if (object.type != "table" || object.name.starts_with("sqlite_")) continue;
+        Statement count(source, "SELECT count(*) FROM main." + QuoteName(object.name) + " NOT INDEXED");
+        if (!count.Ok() || count.StepCode() != SQLITE_ROW) damaged.insert(object.name);
+    }
+    return damaged;
+}
+
+// Puts the rows the recovery could not tie to a table back into the damaged tables they fit.
+bool PlaceLost(const fs::path& target, const std::optional<std::set<std::string>>& damaged, LostRows& lost) {
+    RawDb copy;
+    if (sqlite3_open_v2(target.c_str(), &copy.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return false;
+    RegisterJetCollation(copy.db);
+    const auto tables = SchemaNames(copy.db);
+    if (!tables) return false;
+    std::set<std::string> candidates;
+    std::vector<std::string> found;
+    for (const auto& entry : *tables) {
+        if (!entry.starts_with("table ")) continue;
+        const std::string name = entry.substr(std::string_view("table ").size());
+        const bool listed = damaged && damaged->contains(name);
+        if (name.starts_with(kLostTable) && !listed) {
+            found.push_back(name);
+        } else if (!damaged || listed) {
+            candidates.insert(name);
+        }
+    }
+    if (found.empty()) return true;
+    // No journal: the file is new and is removed if anything fails; it is synced before the rename.
+    if (!copy.Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN")) return false;
+    for (const auto& table : found) {
+        const auto rows = PlaceLostRows(copy.db, table, candidates);
+        lost.placed += rows.placed;
+        lost.unplaced += rows.unplaced;
+    }
+    return copy.Exec("COMMIT");
+}
+
+// Rebuilds `target` from every page of `source` that holds rows, the rowids kept; the rows of pages
+// below a damaged inner page of a table go back into it where they can be told apart.
+bool SalvagePages(sqlite3* source, const fs::path& target, LostRows& lost) {
+    const auto damaged = UnreadableTables(source);
+    {
+        const JetTextOnNewConnections jetText;
+        sqlite3_recover* recover = sqlite3_recover_init(source, "main", target.c_str());
+        if (recover == nullptr) return false;
+        sqlite3_recover_config(recover, SQLITE_RECOVER_LOST_AND_FOUND, const_cast<char*>(kLostTable));
+        sqlite3_recover_run(recover);
+        if (sqlite3_recover_finish(recover) != SQLITE_OK) return false;
+    }
+    return PlaceLost(target, damaged, lost);
 }
 #else
-bool SalvagePages(sqlite3*, const fs::path&) { return false; }
+bool SalvagePages(sqlite3*, const fs::path&, LostRows&) { return false; }
 #endif
 
 // --- The repair ---------------------------------------------------------------------------------
 
-// Rebuilds the damaged file into `rebuilt` by the first of `methods` that makes a whole file.
-bool Rebuild(sqlite3* source, const TemporaryFile& rebuilt, const std::vector<SalvageMethod>& methods) {
+// Rebuilds the damaged file into `rebuilt` by the first of `methods` that makes a whole file;
+// `unplaced` counts the rows read that no table took.
+bool Rebuild(sqlite3* source, const TemporaryFile& rebuilt, const std::vector<SalvageMethod>& methods, std::int64_t& unplaced) {
     const auto wanted = SchemaNames(source);
     for (const auto next : methods) {
         rebuilt.Remove();
         if (!CreateLike(rebuilt.Original(), rebuilt.Path())) return false;
-        const bool made = next == SalvageMethod::Pages ? SalvagePages(source, rebuilt.Path()) : SalvageRowids(source, rebuilt.Path());
+        LostRows lost;
+        const bool made = next == SalvageMethod::Pages ? SalvagePages(source, rebuilt.Path(), lost) : SalvageRowids(source, rebuilt.Path());
+        unplaced = lost.unplaced;
         if (made && SoundAndWhole(rebuilt.Path(), wanted)) return true;
     }
     return false;
+}
+
+// The rows of the tables of a rebuilt file, SQLite's and the engine's hidden tables left out.
+std::int64_t RowsOf(const fs::path& file) {
+    RawDb db;
+    if (sqlite3_open_v2(file.c_str(), &db.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 0;
+    Statement tables(db.db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                            "AND name NOT LIKE 'zmsys\\_%' ESCAPE '\\'");
+    std::int64_t rows = 0;
+    while (tables.StepCode() == SQLITE_ROW) {
+        Statement count(db.db, "SELECT count(*) FROM main." + QuoteName(tables.Text(0)));
+        if (count.StepCode() == SQLITE_ROW) rows += count.Int(0);
+    }
+    return rows;
 }
 
 bool SyncFile(const fs::path& path) {
@@ -323,6 +395,12 @@ std::optional<fs::path> KeepDamaged(const fs::path& host) {
         if (!taken) break;
     }
     return std::nullopt;
+}
+
+// The file reads as sound (again): the mark a statement that met its damage left goes.
+void ForgetDamage(const fs::path& host) {
+    std::error_code ec;
+    fs::remove(DamageMarkPath(host), ec);
 }
 
 // Undoes KeepDamaged when the rebuilt file could not be put in place.
@@ -393,9 +471,10 @@ fs::path DamagedName(const fs::path& host, const win::CivilTime& when) {
     return host.parent_path() / name;
 }
 
-void RepairFile(const fs::path& host, std::string_view windowsPath, int busyTimeoutMs, const std::vector<SalvageMethod>& methods) {
+RepairOutcome RepairFile(const fs::path& host, std::string_view windowsPath, int busyTimeoutMs, const std::vector<SalvageMethod>& methods) {
     win::RemoveAbandonedTemporaries(host, "repair");   // a store-sized copy a killed repair left
     const TemporaryFile rebuilt(win::TemporaryBeside(host, "repair"), host);
+    RepairOutcome outcome{true, 0, 0};
     {
         RawDb source;
         if (sqlite3_open_v2(host.c_str(), &source.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -404,8 +483,11 @@ void RepairFile(const fs::path& host, std::string_view windowsPath, int busyTime
         RegisterJetCollation(source.db);
         sqlite3_extended_result_codes(source.db, 1);
         sqlite3_busy_timeout(source.db, busyTimeoutMs);
-        if (IntegrityCheck(source, windowsPath)) return;
-        if (!Rebuild(source.db, rebuilt, methods)) RaiseJet(jet::DatabaseNotRecognised, windowsPath);
+        if (IntegrityCheck(source, windowsPath)) {
+            ForgetDamage(host);
+            return {};
+        }
+        if (!Rebuild(source.db, rebuilt, methods, outcome.rowsUnplaced)) RaiseJet(jet::DatabaseNotRecognised, windowsPath);
     }
     const auto kept = KeepDamaged(host);
     if (!kept) RaiseJet(jet::DiskError);
@@ -413,6 +495,9 @@ void RepairFile(const fs::path& host, std::string_view windowsPath, int busyTime
         ForgetKept(host, *kept);
         RaiseJet(jet::DiskError);
     }
+    ForgetDamage(host);
+    outcome.rowsKept = RowsOf(host);
+    return outcome;
 }
 
 void ReadAroundFailures(const RowidRangeRead& read) {

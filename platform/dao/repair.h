@@ -15,6 +15,8 @@
 
 namespace dao {
 
+class DBEngine;
+
 // How the rows of a damaged file are read back.
 enum class SalvageMethod {
     // Every page of the file is read for the rows it holds (SQLite's page-level recovery): a
@@ -29,18 +31,32 @@ enum class SalvageMethod {
 // SQLite carries the page-level recovery; Rowids alone otherwise.
 std::vector<SalvageMethod> BuiltSalvageMethods();
 
+// What a repair did: whether it rebuilt the file, the rows of the rebuilt file's tables (the
+// engine's hidden tables left out), and the rows read from the damaged file's pages that could not
+// be put back into a table (see PlaceLostRows).
+struct RepairOutcome {
+    bool rebuilt = false;
+    std::int64_t rowsKept = 0;
+    std::int64_t rowsUnplaced = 0;
+};
+
 // Repairs the engine's file `host` (`windowsPath` in error texts) unless it reads as sound:
 //  - the rebuilt file is written beside it under a temporary name no other process uses, and is
 //    renamed over it once whole and synced, with the damaged file's permission bits and group;
 //  - the damaged file is kept as DamagedName(host, the clock's now), "-2", "-3"... added when it is
 //    taken, with the same bits; a rollback journal left beside it goes with it, never to be
 //    played over the rebuilt file.
-// Each of `methods` is tried in turn until one makes such a file. Raises 3343 when no sound file with all
+// Each of `methods` is tried in turn until one makes such a file. A file whose list of tables
+// cannot be read (its header damaged) is rebuilt from what the page-level recovery reads, when that
+// holds the engine's catalogue. Raises 3343 when no sound file with all
 // the tables and indexes the damaged file lists can be made (the file is then left as it was),
 // 3187 when another process keeps the file locked, 3043 when the rebuilt file cannot be put in
 // place.
-void RepairFile(const std::filesystem::path& host, std::string_view windowsPath, int busyTimeoutMs,
-                const std::vector<SalvageMethod>& methods);
+RepairOutcome RepairFile(const std::filesystem::path& host, std::string_view windowsPath, int busyTimeoutMs,
+                         const std::vector<SalvageMethod>& methods);
+
+// DBEngine::RepairDatabase of `engine`, telling what the repair did.
+RepairOutcome RepairDatabaseOf(const DBEngine& engine, std::string_view name);
 
 // "<file name>.damaged-YYYY-MM-DDTHH-MM-SS" beside `host`.
 std::filesystem::path DamagedName(const std::filesystem::path& host, const win::CivilTime& when);

@@ -258,16 +258,16 @@ void Run::RestoreBackupFile() {
     });
 }
 
-// A compaction cut short between its renames leaves Backup.mdb missing beside a whole Bkp.mdb, and
-// one by an earlier program could leave it half-written: Bkp.mdb then takes its name back, before
-// anything reads either. Nothing writes Bkp.mdb, so a journal beside it is never its own, and the
-// one beside a missing or unreadable Backup.mdb belongs to the file that goes.
+// A compaction cut short between its renames leaves Backup.mdb missing beside a whole Bkp.mdb, the
+// one state a compaction can leave: Bkp.mdb then takes its name back, before anything reads either.
+// A Backup.mdb that is there is never given up for the older Bkp.mdb, however damaged: the run
+// meets its damage and repairs it, the damaged file kept beside it. Nothing writes Bkp.mdb, so a
+// journal beside it is never its own, and the one beside a missing Backup.mdb belongs to no file.
 void Run::RecoverBackup() {
     win::RemoveAbandonedTemporaries(win::HostPath(Backup()), "compact");   // a killed compaction's copy
-    if (forms::Dir(Bkp()).empty() || Readable(Backup())) return;
+    if (forms::Dir(Bkp()).empty() || !forms::Dir(Backup()).empty()) return;
     KillJournalOf(Bkp());
     if (!Readable(Bkp())) return;
-    if (!forms::Dir(Backup()).empty()) forms::Kill(Backup());
     KillJournalOf(Backup());
     forms::Name(Bkp(), Backup());
 }
@@ -601,7 +601,7 @@ Resume Run::Damaged(const win::RuntimeError& error, const forms::FailedStep& fai
 bool Run::Repair(const std::string& file) {
     // A plain try, inside the handler: a refused file becomes the answer false; any other error passes on.
     try {
-        ProgramEngine().RepairDatabase(file);
+        RepairAndLog(file);
         return true;
     } catch (const win::RuntimeError& refused) {
         if (refused.Number() != dao::jet::DatabaseNotRecognised) throw;

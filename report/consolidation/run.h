@@ -4,7 +4,7 @@
 //
 // Steps (labels of the step list; the handler resumes at the ones marked *):
 //   CheckPeriod        the two dates, when the run is for a period ("Data Inválida !")
-//   RecoverBackup      Bkp.mdb given back the name Backup.mdb when that is missing or unreadable
+//   RecoverBackup      Bkp.mdb given back the name Backup.mdb when that is missing
 //   CompactBackup      once Backup.mdb exceeds kCompactLimit bytes: a compacted copy beside it, then
 //                      Backup.mdb renamed to Bkp.mdb and the copy to Backup.mdb
 //   ClearStatus*       the status label cleared

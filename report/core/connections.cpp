@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "platform/dao/errors.h"
+#include "platform/dao/repair.h"
 #include "platform/forms/app.h"
 #include "platform/forms/errors.h"
 #include "platform/forms/services.h"
+#include "platform/forms/strings.h"
 #include "platform/forms/window.h"
 #include "platform/win/beep.h"
 #include "platform/win/files.h"
@@ -80,7 +82,7 @@ public:
         const std::string label(step);
         // A sound file another program holds in a mode this program does not use (3051) is never
         // offered for repair: it takes the common report below, whose description names the file.
-        if (error.Number() == dao::jet::DatabaseNotRecognised && repairable_.count(label) != 0 &&
+        if (error.Number() == dao::jet::DatabaseNotRecognised && repairable_.count(label) != 0 && Covers(error) &&
             repaired_.insert(label).second) {
             closeSet_();
             if (!RepararBD(folder_)) return forms::Resume::Leave();
@@ -94,6 +96,18 @@ public:
     static constexpr const char* kFirstStep = "produto";
 
 private:
+    // Whether the repair mends the file the error names: one of the two files RepararBD repairs
+    // (an error that names no file comes from them). Damage the upgrade meets in another file is
+    // reported as any other error.
+    bool Covers(const win::RuntimeError& error) const {
+        const std::string& text = error.Description();
+        const auto open = text.find('\'');
+        const auto close = text.rfind('\'');
+        if (open == std::string::npos || close <= open) return true;
+        const std::string file = forms::UCase(text.substr(open + 1, close - open - 1));
+        return file == forms::UCase(folder_ + "\\BD2.MDB") || file == forms::UCase(folder_ + "\\PRODUTO.MDB");
+    }
+
     std::string rotina_;
     forms::Target firstStep_;
     std::string folder_;
@@ -159,7 +173,9 @@ void AbrirBDLoja() {
         {"atualizar", [](forms::StepFlow&) { AtualizarBD(); }},
     };
     const forms::Target first = steps.To(OpenSetTrap::kFirstStep);
-    forms::RunSteps(std::move(steps), OpenSetTrap("AbrirBDLoja", first, folder, {"produto", "bd2", "relacao", "usuario"}, CloseDataSet));
+    // The upgrade passes on the damage it meets after its opens, for the same repair.
+    forms::RunSteps(std::move(steps),
+                    OpenSetTrap("AbrirBDLoja", first, folder, {"produto", "bd2", "relacao", "usuario", "atualizar"}, CloseDataSet));
 }
 
 void FecharBD() {
@@ -200,8 +216,8 @@ bool RepararBD(const std::string& folder) {
         [&] {
             forms::MsgBox("Banco de Dados Danificado !\r\rPressione Enter Para Corrigir !", forms::mb::Exclamation, "Mensagem");
             forms::App().SetMousePointer(forms::pointer::Hourglass);
-            ProgramEngine().RepairDatabase(folder + "\\BD2.MDB");
-            ProgramEngine().RepairDatabase(folder + "\\PRODUTO.MDB");
+            RepairAndLog(folder + "\\BD2.MDB");
+            RepairAndLog(folder + "\\PRODUTO.MDB");
             forms::App().SetMousePointer(forms::pointer::Default);
             forms::MsgBox("Banco de Dados Corrigido !", forms::mb::OkOnly, "Mensagem");
             repaired = true;
@@ -212,6 +228,11 @@ bool RepararBD(const std::string& folder) {
             forms::App().End();
         });
     return repaired;
+}
+
+void RepairAndLog(const std::string& file) {
+    const dao::RepairOutcome outcome = dao::RepairDatabaseOf(ProgramEngine(), file);
+    if (outcome.rebuilt) LogRepair(file, outcome.rowsKept, outcome.rowsUnplaced);
 }
 
 void AtualizarBD() {

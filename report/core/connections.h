@@ -15,9 +15,10 @@
 //      ";DATABASE=<program folder>\dbkvt.mdb;PWD=wkrtHOLAM1975;".
 //   2. FecharBD and FecharBDLoja close only what is open, in their fixed order, so closing twice,
 //      or before anything was opened, is harmless.
-//   3. A damaged file (3343) of a set is repaired at most once per failing step: the set's open
-//      handles are closed (a file cannot be repaired while open), both files of the folder are
-//      repaired, and the set is opened again from its first file. A file still damaged after its
+//   3. A damaged file (3343) of a set, met by its opens or by the upgrade that ends AbrirBDLoja
+//      (when the error names BD2.MDB or PRODUTO.MDB of the folder), is repaired at most once per
+//      failing step: the set's open handles are closed (a file cannot be repaired while open),
+//      both files of the folder are repaired, and the set is opened again from its first file. A file still damaged after its
 //      repair, and a damaged file the repair does not cover (the postal-code database, the
 //      upgrade's files), are reported ("Geral", the routine) and end the program.
 //   4. A store file another program holds in WAL mode (3051) is never offered for repair (the file
@@ -55,6 +56,8 @@ void FecharBDLoja();
 // Repairs folder\BD2.MDB and folder\PRODUTO.MDB with the user's knowledge. False when the repair
 // failed: it has then reported the failure and asked the program to end.
 bool RepararBD(const std::string& folder);
+// Repairs `file` with the program's engine; a file it rebuilt leaves its line in ERRO.TXT (LogRepair).
+void RepairAndLog(const std::string& file);
 
 // What a trap that reports and leaves closes after its report, and what follows the close.
 struct TrapClose {

@@ -93,6 +93,12 @@ void LogError(const win::RuntimeError& error, const std::string& tela, const std
     WriteLogLines(LogLines(error.Number(), error.Description()));
 }
 
+void LogRepair(const std::string& file, std::int64_t kept, std::int64_t unplaced) {
+    const std::string line = NomeUsuario + " " + LogStamp() + " Reparo " + file + ": " + std::to_string(kept) +
+                             " linhas mantidas, " + std::to_string(unplaced) + " linhas não recolocadas" + kNewLine;
+    if (!AppendToLog(line)) std::cerr << kErrorLogName << " not writable; repair report follows\n" << line << std::flush;
+}
+
 void SetErrorPlace(const std::string& tela, const std::string& rotina) {
     Tela = tela;
     Rotina = rotina;

@@ -14,6 +14,7 @@
 // reaches the caller's handler.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/win/error.h"
@@ -57,5 +58,12 @@ void LogError(const win::RuntimeError& error, const std::string& tela, const std
 
 // The name of the log, relative to the current directory.
 inline constexpr const char* kErrorLogName = "ERRO.TXT";
+
+// Appends the one line of a repair that rebuilt `file` to ERRO.TXT (to the standard error stream
+// when it cannot be written), with the rows the rebuilt file holds and the rows read from the
+// damaged one that no table could take back:
+//   <user> <dd/mm/yy> <hh:mm> Reparo <file>: <kept> linhas mantidas, <unplaced> linhas não recolocadas
+// Never raises.
+void LogRepair(const std::string& file, std::int64_t kept, std::int64_t unplaced);
 
 }  // namespace report

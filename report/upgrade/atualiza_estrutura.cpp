@@ -69,7 +69,7 @@ void AtualizaEstrutura() {
             transacao = kNao;
         }
         if (error.Number() == dao::jet::TableLocked) throw error;
-        if (LosesWrites(error)) PassOnUnwritten(error, {"Atualiza", "AtualizaEstrutura", ""});
+        if (EndsTheRun(error)) PassOnUnwritten(error, {"Atualiza", "AtualizaEstrutura", ""});
         ReportError("Atualiza", "AtualizaEstrutura");
         forms::App().End();
         return forms::Resume::Leave();

@@ -126,6 +126,7 @@ private:
     Resume RepairOrSkip(const win::RuntimeError& error);
     Resume StopLocked();
     Resume StopUnwritten(const win::RuntimeError& error, const UnwrittenPlace& place);
+    [[noreturn]] void StopDamaged(const win::RuntimeError& error);
     Resume ReportUnexpected();
 
     // Where the recovery continues.
@@ -372,6 +373,7 @@ Resume Driver::Answer(const win::RuntimeError& error, const forms::FailedStep& f
         {jet::TableLocked, &Driver::Anywhere, &Driver::StopLocked},
     };
     const std::optional<UnwrittenPlace> passedOn = TakeUnwrittenPassedOn();
+    if (error.Number() == jet::DatabaseNotRecognised && !AtDatabaseOpen(failed)) StopDamaged(error);
     if (passedOn || LosesWrites(error) || failed.Is(databaseCommit_)) {
         return StopUnwritten(error, passedOn.value_or(UnwrittenPlace{}));
     }
@@ -449,7 +451,7 @@ Resume Driver::RepairOrSkip(const win::RuntimeError& error) {
     if (repaired_.insert(g()).second) {
         // A plain try, inside the handler: a failed repair becomes its answer (skip the file).
         try {
-            ProgramEngine().RepairDatabase(PastaDados + DatabaseFile());
+            RepairAndLog(PastaDados + DatabaseFile());
             return Resume::Retry();
         } catch (const win::RuntimeError& failure) {
             if (LosesWrites(failure)) throw;
@@ -483,6 +485,16 @@ Resume Driver::StopUnwritten(const win::RuntimeError& error, const UnwrittenPlac
     RollbackDatabase();
     CloseIfOpen(BancoAtual);
     return Resume::Leave();
+}
+
+// Damage met after a database's open: the run stops at its first 3343, the database of the pass
+// undone and closed, and the error goes on to the log-in's trap (AbrirBDLoja), which offers the
+// repair and runs the upgrade again over the repaired files. Going on would meet the damage at
+// every later statement, and the stamp would mark the store current without what it could not read.
+void Driver::StopDamaged(const win::RuntimeError& error) {
+    RollbackDatabase();
+    CloseIfOpen(BancoAtual);
+    throw error;
 }
 
 Resume Driver::ReportUnexpected() {

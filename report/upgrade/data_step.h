@@ -26,6 +26,11 @@ struct UnwrittenPlace {
     std::string notice;
 };
 
+// Whether a step that traps its own errors must pass `error` on to the driver rather than report it
+// and go on: writes unwritten (LosesWrites), or a damaged file (3343), which every later statement
+// would meet again and which only the log-in's repair mends.
+bool EndsTheRun(const win::RuntimeError& error);
+
 // A step's answer to an error that left its writes unwritten (LosesWrites, or its own commit
 // failed): rolls back the step's transaction when it is open (clearing `transacao`), marks the
 // error as passed on from `place`, and raises it again, to the driver, which ends the upgrade on

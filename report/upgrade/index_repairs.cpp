@@ -235,7 +235,7 @@ private:
             throw error;
         }
         // A table's rows end in the step that commits them ("table.<name>.end").
-        if (LosesWrites(error) || failed.Label().starts_with("table.")) {
+        if (EndsTheRun(error) || failed.Label().starts_with("table.")) {
             table_.Reset();
             IndiceNovo.Reset();
             PassOnUnwritten(error, transaction_, {});

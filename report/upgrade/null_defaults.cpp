@@ -340,7 +340,7 @@ void NuloProduto() {
             transacao = true;
             RunPasses(NuloProdutoList(), [] { return *BancoProdutoLoja; }, [](const win::RuntimeError& error, std::string_view) {
                 // Lost writes end the run at once: the statements after them would all fail the same way.
-                if (LosesWrites(error)) throw error;
+                if (EndsTheRun(error)) throw error;
                 ReportError("Atualiza", "NuloProduto");
                 return forms::Resume::Next();
             });
@@ -349,7 +349,7 @@ void NuloProduto() {
             transacao = false;
         },
         [&](const win::RuntimeError& error) {
-            if (LosesWrites(error) || committing) PassOnUnwritten(error, transacao, {"Atualiza", "NuloProduto", ""});
+            if (EndsTheRun(error) || committing) PassOnUnwritten(error, transacao, {"Atualiza", "NuloProduto", ""});
             ReportAndRollBack("NuloProduto", transacao);
         });
 }
@@ -371,7 +371,7 @@ void AtualizaAntigo() {
     }
     steps.Add("close", [](forms::StepFlow&) { CloseIfOpen(BancoAtual); });
     forms::RunSteps(std::move(steps), [copyCards](const win::RuntimeError& error, const forms::FailedStep& failed) {
-        if (LosesWrites(error)) {
+        if (EndsTheRun(error)) {
             CloseIfOpen(BancoAtual);
             PassOnUnwritten(error, {});
         }

@@ -35,7 +35,9 @@
 //   3284  (index exists)                  go on
 //   3024  at a database's open            box "<name>.MDB Não Encontrado !", next database
 //   3343  at a database's open            repair the file once and retry; when it is still
-//                                         damaged (or cannot be repaired) report it, next database
+//                                         damaged (or cannot be repaired) report it, next database;
+//         anywhere else (the data steps pass it on): undo and close the current database and
+//         raise it to AbrirBDLoja's trap, which offers the repair and runs the upgrade again
 //   3262  (locked by another station)     box "Banco Dados <name> Aberto ...", close the current
 //                                         database, leave (no stamp)
 //   writes unwritten                      report the cause ("Geral", "AtualizarBD"), undo and close

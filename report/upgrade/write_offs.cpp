@@ -67,6 +67,10 @@ bool LosesWrites(const win::RuntimeError& error) {
            ProgramEngine().TransactionLost() != 0;
 }
 
+bool EndsTheRun(const win::RuntimeError& error) {
+    return LosesWrites(error) || error.Number() == dao::jet::DatabaseNotRecognised;
+}
+
 namespace {
 std::optional<UnwrittenPlace> gUnwrittenPassedOn;
 }  // namespace
@@ -108,7 +112,7 @@ void CriarRelacao() {
             BancoProdutoLoja->Relations().Append(*relacao);
         },
         [](const win::RuntimeError& error) {
-            if (LosesWrites(error)) PassOnUnwritten(error, {"Geral", "CriarRelacao", ""});
+            if (EndsTheRun(error)) PassOnUnwritten(error, {"Geral", "CriarRelacao", ""});
             if (error.Number() != dao::jet::RelationExists) {
                 ReportError("Geral", "CriarRelacao");
             }
@@ -135,7 +139,7 @@ void AtualizaItemTransEntBaixa() {
             transacao = false;
         },
         [&](const win::RuntimeError& error) {
-            if (LosesWrites(error) || committing) {
+            if (EndsTheRun(error) || committing) {
                 CloseIfOpen(itens);
                 CloseIfOpen(baixa);
                 CloseIfOpen(TabelaUltimaVenda);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -202,6 +203,27 @@ protected:
         }
     };
 
+    // Adds sales up to `total` in one statement, straight through SQLite (the engine's collation
+    // registered for the index of Produto).
+    void AddSalesUpTo(int total) const {
+        RawDb db;
+        ASSERT_EQ(sqlite3_open_v2(Store().c_str(), &db.db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        RegisterJetCollation(db.db);
+        ASSERT_TRUE(db.Exec("WITH RECURSIVE n(i) AS (SELECT " + std::to_string(kSales + 1) + " UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                            std::to_string(total) + ") INSERT INTO Venda (Numero, Produto, Valor) SELECT i, 'Código ' || (i % 37) || ' açúcar', "
+                            "i * 1.25 FROM n"));
+    }
+
+    // Venda's inner pages, its root first.
+    std::vector<std::int64_t> VendaInnerPages() const {
+        Raw raw(Store());
+        std::vector<std::int64_t> pages;
+        for (const auto& page : Query(raw.db, "SELECT pageno FROM dbstat WHERE name = 'Venda' AND pagetype = 'internal' ORDER BY path")) {
+            pages.push_back(std::stoll(page));
+        }
+        return pages;
+    }
+
     // Venda's leaf pages in key order.
     std::vector<std::int64_t> VendaLeaves() const {
         Raw raw(Store());
@@ -325,6 +347,55 @@ TEST_F(RepairTest, TheDamagedFileIsKeptBesideTheRepairedOneAndBothKeepTheOrigina
         EXPECT_EQ(ModeOf(Kept(2)), mode);
         EXPECT_EQ(ModeOf(Store()), mode);
         EXPECT_EQ(Kept(2).filename().string(), "Produto.MDB.damaged-2026-12-13T05-42-00-2");
+    }
+}
+
+// A damaged root or inner page of a table leaves its leaves whole but tied to no table, and a damaged
+// header leaves SQLite refusing the file: the page-level recovery still reads every row of the sound
+// leaves, and each goes back into its own table, with its rowid.
+TEST_F(RepairTest, TheRowsOfSoundLeavesBelowADamagedInnerPageOrHeaderGoBackIntoTheirTable) {
+    if (BuiltSalvageMethods().front() != SalvageMethod::Pages) {
+        GTEST_SKIP() << "this build's SQLite has no page-level recovery: reading by rowid loses the rows below a damaged "
+                        "inner page, and a file whose header is damaged cannot be read";
+    }
+    struct Case {
+        const char* damage;
+        int sales;
+        std::function<void()> done;
+    };
+    const Case cases[] = {
+        {"Venda's root page", kSales, [&] { Damage(VendaInnerPages().at(0)); }},
+        {"an inner page below Venda's root", 60000, [&] {
+             const auto inner = VendaInnerPages();
+             ASSERT_GE(inner.size(), 3u) << "Venda must be three levels deep";
+             Damage(inner.at(1));
+         }},
+        {"the first 100 bytes of the file", kSales, [&] {
+             std::fstream file(Store(), std::ios::in | std::ios::out | std::ios::binary);
+             file.write(std::string(100, '\0').data(), 100);
+         }},
+    };
+    for (const auto& c : cases) {
+        MakeStore();
+        if (c.sales > kSales) AddSalesUpTo(c.sales);
+        const auto sales = Query(Raw(Store()).db, "SELECT rowid, * FROM Venda ORDER BY rowid");
+        ASSERT_EQ(sales.size(), static_cast<std::size_t>(c.sales)) << c.damage;
+        const auto before = AllButSales();
+        c.done();
+        const auto damaged = Query(Raw(Store()).db, "SELECT count(*) FROM Venda NOT INDEXED");
+        ASSERT_TRUE(damaged.empty() || !damaged.back().starts_with(std::to_string(c.sales))) << c.damage << ": nothing was damaged";
+
+        RepairOutcome outcome;
+        EXPECT_EQ(ErrorNumberOf([&] { outcome = RepairDatabaseOf(engine_, Path("Produto.MDB")); }), 0) << c.damage;
+        Raw repaired(Store());
+        EXPECT_EQ(Query(repaired.db, "SELECT rowid, * FROM Venda ORDER BY rowid"), sales) << c.damage;
+        EXPECT_EQ(Query(repaired.db, "PRAGMA integrity_check"), std::vector<std::string>{"ok"}) << c.damage;
+        EXPECT_EQ(AllButSales(), before) << c.damage;
+        EXPECT_TRUE(outcome.rebuilt) << c.damage;
+        EXPECT_EQ(outcome.rowsKept, c.sales + 3) << c.damage << ": the sales and the three stores";
+        EXPECT_EQ(outcome.rowsUnplaced, 0) << c.damage;
+        Database db = engine_.OpenDatabase(Path("Produto.MDB"));
+        EXPECT_EQ(db.TableDefs().Item("Venda").RecordCount(), c.sales) << c.damage;
     }
 }
 

@@ -4,13 +4,17 @@
 
 #include "platform/controls/threed/threed.h"
 #include "platform/dao/errors.h"
+#include "platform/dao/testing/damaged_page.h"
 #include "platform/win/paths.h"
 
 #include <QWidget>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <functional>
 #include "report/consolidation/tests/support/run_fixture.h"
@@ -389,6 +393,19 @@ void HalfWrite(const std::filesystem::path& file) {
     std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << std::string(4096, '\0');
 }
 
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether `file` is a damaged Backup.mdb a repair kept ("<name>.damaged-<when>", the name as the
+// folder spells it).
+bool IsKeptBackup(const std::filesystem::path& file) {
+    std::string name = file.filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+    return name.starts_with("BACKUP.MDB.DAMAGED-");
+}
+
 // Adds table `name` of one field Texto of `type` to `db`.
 void AddTextTable(const dao::Database& db, const std::string& name, dao::DataType type) {
     dao::TableDef table = db.CreateTableDef(name);
@@ -412,7 +429,7 @@ void StaleJournal(const std::filesystem::path& journal, std::uint32_t pages) {
     std::ofstream(journal, std::ios::binary) << header;
 }
 
-TEST_F(CompactionTest, AMissingOrUnreadableBackupBesideAWholeBkpGetsBkpBackFirst) {
+TEST_F(CompactionTest, AMissingBackupBesideAWholeBkpGetsBkpBackFirst) {
     struct Case {
         const char* name;
         std::function<void()> fault;   // done to Backup.mdb once a whole Bkp.mdb is beside it
@@ -421,7 +438,6 @@ TEST_F(CompactionTest, AMissingOrUnreadableBackupBesideAWholeBkpGetsBkpBackFirst
     const Case cases[] = {
         {"a sound Backup.mdb", [] {}, true},
         {"Backup.mdb missing", [] { std::filesystem::remove(Host("Backup.mdb")); }, false},
-        {"Backup.mdb half-written", [] { HalfWrite(Host("Backup.mdb")); }, false},
         {"Backup.mdb missing, a journal of another file beside Bkp.mdb",
          [] {
              std::filesystem::remove(Host("Backup.mdb"));
@@ -459,6 +475,71 @@ TEST_F(CompactionTest, AMissingOrUnreadableBackupBesideAWholeBkpGetsBkpBackFirst
         ASSERT_TRUE(after.contains("Marca"));
         EXPECT_EQ(after.at("Marca"), std::vector<std::string>{"de Bkp.mdb|"});
         EXPECT_FALSE(after.at("Venda").empty());
+    }
+}
+
+// A Backup.mdb that is there but damaged is newer than Bkp.mdb: it is repaired where the run meets
+// its damage, the damaged file kept beside it, and never deleted for Bkp.mdb.
+TEST_F(CompactionTest, ADamagedBackupBesideBkpIsRepairedNeverReplacedByBkp) {
+    struct Case {
+        const char* damage;
+        std::function<bool()> done;   // to Backup.mdb, once the older Bkp.mdb is beside it
+        std::vector<int> answers;
+        const char* box;              // the box that tells of the damage
+        const char* marca;            // what table Marca of BACKUP.MDB holds after the run; "" none
+    };
+    const std::string repaired = "Banco de Dados Danificado !\r\rFavor Executar Novamente !";
+    const Case cases[] = {
+        {"a leaf of Venda", [] { return dao::testing::DamageLeafOf(Host("Backup.mdb"), "Venda", 0); },
+         {forms::mb::Yes, forms::mb::Ok, forms::mb::Yes}, repaired.c_str(), "de Backup.mdb"},
+        {"the leaf of Status", [] { return dao::testing::DamageLeafOf(Host("Backup.mdb"), "Status", 0); }, {},
+         "Deseja Consolidar Tudo ?", "de Backup.mdb"},
+        {"half the file and its first page", [] { HalfWrite(Host("Backup.mdb")); return true; },
+         {forms::mb::Ok}, "3343", ""},
+    };
+    const std::filesystem::path saved = Host("Backup.mdb").string() + ".saved";
+    std::filesystem::copy_file(Host("Backup.mdb"), saved);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        for (const auto& entry : std::filesystem::directory_iterator(Host(""))) {
+            if (IsKeptBackup(entry.path())) std::filesystem::remove(entry.path());
+        }
+        std::filesystem::copy_file(saved, Host("Bkp.mdb"), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(saved, Host("Backup.mdb"), std::filesystem::copy_options::overwrite_existing);
+        {
+            dao::DBEngine engine;
+            dao::Database backup = engine.OpenDatabase(kBackupPath);
+            AddTextTable(backup, "Marca", dao::DataType::Text);
+            backup.Execute("INSERT INTO Marca ( Texto ) VALUES ('de Backup.mdb')");
+            backup.Close();
+        }
+        const std::string bkp = ReadAll(Host("Bkp.mdb"));
+        ASSERT_TRUE(c.done());
+        const std::string damaged = ReadAll(Host("Backup.mdb"));
+        Reopen();
+        reports_ = 0;
+        RunAll(c.answers);
+
+        const std::vector<std::string> texts = Texts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.find(c.box) != std::string::npos; }))
+            << ::testing::PrintToString(texts);
+        EXPECT_EQ(ReadAll(Host("Bkp.mdb")), bkp) << "Bkp.mdb is left as it was";
+        std::vector<std::string> kept, names;
+        for (const auto& entry : std::filesystem::directory_iterator(Host(""))) {
+            names.push_back(entry.path().filename().string());
+            if (IsKeptBackup(entry.path())) kept.push_back(ReadAll(entry.path()));
+        }
+        if (*c.marca != '\0') {
+            EXPECT_EQ(reports_, 1);
+            EXPECT_TRUE(kept == std::vector<std::string>{damaged}) << "the damaged file is kept beside the repaired one: " << ::testing::PrintToString(names);
+            const testing::Digest after = DigestOf(kBackupPath);
+            ASSERT_TRUE(after.contains("Marca"));
+            EXPECT_EQ(after.at("Marca"), std::vector<std::string>{std::string(c.marca) + "|"});
+            EXPECT_FALSE(after.at("Venda").empty());
+        } else {
+            EXPECT_EQ(reports_, 0);
+            EXPECT_EQ(ReadAll(Host("Backup.mdb")), damaged) << "a file beyond repair is left as it was";
+        }
     }
 }
 

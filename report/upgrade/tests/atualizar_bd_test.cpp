@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dao/testing/damaged_page.h"
 #include "report/upgrade/tests/support/upgrade_fixture.h"
 
 namespace report::testing {
@@ -484,6 +485,68 @@ TEST_F(UpgradeTest, AbrirBDLojaRunsTheInstalledUpgrade) {
     std::vector<std::string> expected = ExpectedLines();
     expected.push_back("Registrando Arquivos ......");
     EXPECT_EQ(window_.lines, expected);
+}
+
+// A page of a table damaged in Produto.MDB, met after the file opened: by the upgrade, which stops
+// at once, or by a later statement, after which the next log-in meets it at its opens. Either way
+// the log-in offers the repair, then runs the upgrade again over the repaired file.
+TEST_F(UpgradeTest, DamageMetAfterTheOpenLeadsToTheLogInsRepairAndAnotherRun) {
+    struct Case {
+        const char* where;
+        bool upgradedBefore;   // the store was upgraded before the damage: the upgrade reads nothing
+    };
+    const Case cases[] = {{"met by the upgrade", false}, {"met by a later statement", true}};
+    const std::vector<std::string> offer = {"Banco de Dados Danificado !\r\rPressione Enter Para Corrigir !", "Banco de Dados Corrigido !"};
+    InstallUpgrade();
+    report::ProgramHooks().runUpgrade = report::upgrade::AtualizarBD;
+    CodUsuarioAtual = 1;
+    const std::filesystem::path folder = Host(DataFile("Produto")).parent_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        CopyOldStoreAgain();
+        CloseIfOpen(BancoProdutoLoja);
+        BancoProdutoLoja.Reset();
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().starts_with("Produto.MDB.damaged-")) std::filesystem::remove(entry.path());
+        }
+        dao::Database bd2 = OpenStore("Bd2");
+        AddRow(bd2, "Usuario", {{"CodUsuario", dao::Value::Long(1)}, {"Usuario", dao::Value::Text("ANA")}});
+        bd2.Close();
+        if (c.upgradedBefore) {
+            AbrirBDLoja();
+            ASSERT_EQ(Stamp(), Date("01/10/2002"));
+            FecharBDLoja();
+        }
+        ASSERT_TRUE(dao::testing::DamageLeafOf(Host(DataFile("Produto")), "Produto", 0));
+        if (c.upgradedBefore) {
+            dao::Database produto = OpenStore("Produto");
+            EXPECT_EQ(ErrorNumberOf([&] {
+                          dao::Recordset rs = produto.OpenRecordset("SELECT * FROM Produto", dao::dbOpenSnapshot);
+                          while (!rs.Eof()) rs.MoveNext();
+                      }),
+                      3343);
+            produto.Close();
+        }
+        std::filesystem::remove("ERRO.TXT");
+        boxes_.shown.clear();
+        boxes_.answers = {forms::mb::Ok, forms::mb::Ok};
+        AbrirBDLoja();
+
+        std::vector<std::string> texts;
+        for (const auto& box : boxes_.shown) texts.push_back(box.text);
+        EXPECT_EQ(texts, offer);
+        EXPECT_FALSE(forms::App().EndRequested());
+        EXPECT_EQ(Stamp(), Date("01/10/2002")) << "the upgrade ran to its end";
+        const std::string log = ErrorLog();
+        EXPECT_EQ(log.find("3343"), std::string::npos) << log;
+        EXPECT_NE(log.find("Reparo " + DataFile("PRODUTO") + ": "), std::string::npos) << log;
+        bool kept = false;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            kept = kept || entry.path().filename().string().starts_with("Produto.MDB.damaged-");
+        }
+        EXPECT_TRUE(kept) << "the damaged file is kept beside the repaired one";
+        FecharBDLoja();
+    }
 }
 
 }  // namespace
