@@ -30,6 +30,16 @@ protected:
         return std::string(e.GetDisplay());
     }
 
+    // A text field in row `row` with no data, `mask` and `fill`, given the focus.
+    com::ComPtr<CZMTextCtrl> FocusedMaskedField(int row, const char* mask, const char* fill) {
+        auto c = AddField<CZMTextCtrl>("F" + std::to_string(row), row);
+        Put(*c, "RawData", S(""));
+        Put(*c, "Mask", S(mask));
+        Put(*c, "FillChar", S(fill));
+        Focus(row);
+        return c;
+    }
+
     ctl::ScriptedClipboard clipboard_;
     ctl::ScopedClipboard use_{&clipboard_};
 };
@@ -57,11 +67,7 @@ TEST_F(FillAndCaret, AFillCharEqualToALiteralLeavesTheLiteralInPlace) {
     int row = 0;
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.mask) + " with " + r.fill + ", typed " + r.typed);
-        auto c = AddField<CZMTextCtrl>("F" + std::to_string(row), row);
-        Put(*c, "RawData", S(""));
-        Put(*c, "Mask", S(r.mask));
-        Put(*c, "FillChar", S(r.fill));
-        Focus(row);
+        auto c = FocusedMaskedField(row, r.mask, r.fill);
         Type(row, r.typed);
         EXPECT_EQ(Cp(c.Get(), "RawData"), r.raw);
         EXPECT_EQ(Cp(c.Get(), "Text"), r.text);
@@ -135,6 +141,41 @@ TEST_F(FillAndCaret, AClashingFillCharFromASavedSetOrTheDefaultsEditsAsTheUnders
             expected += r.mask[i] == '#' ? static_cast<char>('0' + digit++ % 10) : r.mask[i];
         EXPECT_EQ(Cp(c.Get(), "Text"), expected);
         EXPECT_EQ(Showing(*c), expected);
+        ++row;
+    }
+}
+
+// A pasted text read against the mask: a character at the place of a literal equal to it is that
+// literal's copy, whatever the fill character, even where the placeholder after it would take it
+// (a "#" takes "-", "." and " "); a literal the text leaves out is passed over, as typing does.
+TEST_F(FillAndCaret, APastedLiteralAtItsPlaceIsMatchedNotTakenAsData) {
+    const struct {
+        const char* mask;
+        const char* fill;
+        const char* pasted;
+        const char* raw;
+        const char* text;
+    } rows[] = {
+        {"#####-###", "-", "12345-678", "12345678", "12345-678"},
+        {"#####-###", "_", "12345-678", "12345678", "12345-678"},
+        {"#####-###", "_", "12345678", "12345678", "12345-678"},
+        {"(##) ####-####", "_", "(11) 2345-6789", "1123456789", "(11) 2345-6789"},
+        {"(##) ####-####", " ", "11 2345-6789", "1123456789", "(11) 2345-6789"},
+        {"##.###.###", "_", "12.345.678", "12345678", "12.345.678"},
+        {"#-#", "_", "--5", "-5", "--5"},
+    };
+    Show();
+    int row = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.pasted) + " into " + r.mask + " with " + r.fill);
+        auto c = FocusedMaskedField(row, r.mask, r.fill);
+        clipboard_.content = QString(r.pasted);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "\x16");
+        QApplication::sendEvent(Widget(row), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, "\x16");
+        QApplication::sendEvent(Widget(row), &release);
+        EXPECT_EQ(Cp(c.Get(), "RawData"), r.raw);
+        EXPECT_EQ(Cp(c.Get(), "Text"), r.text);
         ++row;
     }
 }
