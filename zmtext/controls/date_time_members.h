@@ -202,11 +202,12 @@ protected:
     }
     // A fill character and a separator that came from the defaults store or a saved set, kept
     // within what their setters take: a refused separator becomes `separatorDefault`, a refused
-    // fill character the first of "_", " " and "*" that its setter takes.
+    // fill character (or none: the setter turns an empty text into "_") the first of "_", " " and
+    // "*" that its setter takes.
     void KeepFillAndSeparatorValid(char separatorDefault) {
         if (SeparatorRefusal(FmtSeparator) == 203) FmtSeparator = separatorDefault;
         for (const char fallback : {'_', ' ', '*'}) {
-            if (FillCharRefusal(this->FillChar) == 0) break;
+            if (this->FillChar != '\0' && FillCharRefusal(this->FillChar) == 0) break;
             this->FillChar = fallback;
         }
         if (SeparatorRefusal(FmtSeparator) != 0) FmtSeparator = separatorDefault;
