@@ -24,6 +24,8 @@ constexpr std::int16_t kCentred = 1;
 constexpr std::int16_t kBindsValue = 2;
 constexpr std::int32_t kLaidOutMinDate = 21;
 constexpr std::int32_t kLaidOutMaxDate = 60568;
+// A new date field holds the blank date: in a saved set, the number before every date of type 0.
+constexpr std::int32_t kBlankDate = -693959;
 
 // The saved set of a control of class `progId` as the windows' layouts hold it: what the library
 // gave a new control of that class when the windows were laid out, where it differs from what a
@@ -41,6 +43,8 @@ com::PropertyBag LaidOutSet(std::string_view progId) {
     if (progId == library::DateEdit) {
         set.Write("MinValue", kLaidOutMinDate);
         set.Write("MaxValue", kLaidOutMaxDate);
+        set.Write("Date", kBlankDate);
+        set.Write("Undo", kBlankDate);
     }
     return set;
 }
