@@ -28,7 +28,8 @@ Control& CreateIntrinsic(Window& window, const ControlSpec& row, Control* contai
 HostedControl* CreateLibrary(Window& window, const ControlSpec& row, Control* container, const MissingControl& missing) {
     HostedControl* control = nullptr;
     try {
-        control = &window.AddHosted(row.kind.progId, std::string(row.name), nullptr, row.left, row.top, row.width,
+        const com::PropertyBag* saved = row.kind.saved ? &*row.kind.saved : nullptr;
+        control = &window.AddHosted(row.kind.progId, std::string(row.name), saved, row.left, row.top, row.width,
                                     row.height, row.properties, container);
     } catch (const win::RuntimeError& error) {
         if (!missing) throw;
@@ -50,6 +51,12 @@ ControlKind Library(std::string_view progId) {
 ControlKind Library(std::string_view progId, HostedControl*& keep) {
     ControlKind kind = Library(progId);
     kind.keep = [&keep](Control* control) { keep = static_cast<HostedControl*>(control); };
+    return kind;
+}
+
+ControlKind Library(std::string_view progId, HostedControl*& keep, com::PropertyBag saved) {
+    ControlKind kind = Library(progId, keep);
+    kind.saved = std::move(saved);
     return kind;
 }
 

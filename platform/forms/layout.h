@@ -9,11 +9,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/com/propexchange.h"
 #include "platform/forms/window.h"
 
 namespace win {
@@ -32,6 +34,10 @@ struct ControlKind {
     void (*caption)(Control& control, const std::string& caption) = nullptr;
     // A library control's class id or ProgID.
     std::string_view progId;
+    // A library control's saved set, as the window's stored layout holds it: the control loads
+    // from it as a saved control (a value it lacks takes the library's built-in default). Without
+    // one the control is created new and takes the defaults the library gives new controls.
+    std::optional<com::PropertyBag> saved;
     // Takes the created control (nullptr: a library control that could not be created).
     std::function<void(Control*)> keep;
 };
@@ -54,9 +60,11 @@ ControlKind Intrinsic(T*& keep) {
     kind.keep = [&keep](Control* control) { keep = static_cast<T*>(control); };
     return kind;
 }
-// A library control of class id or ProgID `progId`, kept (when asked) in `keep`.
+// A library control of class id or ProgID `progId`, kept (when asked) in `keep`; with `saved`,
+// loaded from that saved set.
 ControlKind Library(std::string_view progId);
 ControlKind Library(std::string_view progId, HostedControl*& keep);
+ControlKind Library(std::string_view progId, HostedControl*& keep, com::PropertyBag saved);
 
 // One control of a window's layout.
 struct ControlSpec {

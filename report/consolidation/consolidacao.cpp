@@ -63,7 +63,6 @@ Consolidacao::~Consolidacao() = default;
 // buttons, and the period filter's and the lock wait's panels, each shown over the buttons in turn.
 void Consolidacao::CreateControls() {
     using forms::Intrinsic;
-    using forms::Library;
     constexpr bool kHidden = false;
     SetCaption(kCaption);
     SetKeyPreview(true);
@@ -72,7 +71,7 @@ void Consolidacao::CreateControls() {
         // name               kind                                      container         left  top   width height caption
         {"FrameLoja",          Intrinsic(frameLoja_),                     "",               1440,  120, 6615, 3255},
         {"Table1",             Intrinsic(table1_),                        "FrameLoja",       120,  240, 6375, 2895},
-        {"LabelStatus",        Library(library::Label, labelStatus_),     "",               1455, 3720, 6615,  495, nullptr, kHidden,
+        {"LabelStatus",        SavedLibrary(library::Label, labelStatus_), "",               1455, 3720, 6615,  495, nullptr, kHidden,
          {{"FontName", com::Variant::Utf8("Times New Roman")}}},
         {"PainelPorcentagem",  Intrinsic(painelPorcentagem_),             "",               1440, 4680, 6615,  375, "SSPanel1", kHidden},
         {"BtnConsolidar",      Intrinsic(btnConsolidar_),                 "",               3720, 5760, 1095,  855, "Co&nsolidar", kHidden},
@@ -83,14 +82,14 @@ void Consolidacao::CreateControls() {
         {"Label2",             Intrinsic(label2_),                        "PainelFiltro",   1740,  480,  180,  255, "à"},
         {"BtnExecutar",        Intrinsic(btnExecutar_),                   "PainelFiltro",    480,  840, 1095,  375, "&Executar"},
         {"BtnCancelarFiltro",  Intrinsic(btnCancelarFiltro_),             "PainelFiltro",   2040,  840, 1095,  375, "&Cancela"},
-        {"ZmData1",            Library(library::DateEdit, zmData1_),      "PainelFiltro",    480,  480, 1215,  255, nullptr, true, DayFirstDateField()},
-        {"ZmData2",            Library(library::DateEdit, zmData2_),      "PainelFiltro",   1920,  480, 1215,  255, nullptr, true, DayFirstDateField()},
+        {"ZmData1",            SavedLibrary(library::DateEdit, zmData1_), "PainelFiltro",    480,  480, 1215,  255, nullptr, true, DayFirstDateField()},
+        {"ZmData2",            SavedLibrary(library::DateEdit, zmData2_), "PainelFiltro",   1920,  480, 1215,  255, nullptr, true, DayFirstDateField()},
         // The lock wait.
         {"PainelBloqueio",     Intrinsic(painelBloqueio_),                "",               3000, 2640, 3615, 2415, nullptr, kHidden},
         {"Label14",            Intrinsic<forms::Label>(),                 "PainelBloqueio",  240,  180, 3135,  255, "AGUARDE !!!"},
         {"Label13",            Intrinsic<forms::Label>(),                 "PainelBloqueio",  240,  480, 3135,  255, "Tentando Atualizar Informação."},
         {"BtnBloqueio",        Intrinsic(btnBloqueio_),                   "PainelBloqueio", 1200, 1200, 1095,  855, "&Cancelar"},
-        {"ZmBloqueio",         Library(library::TextEdit, zmBloqueio_),   "PainelBloqueio", 1080,  840, 1335,  255, nullptr, true, EmptyTextField()},
+        {"ZmBloqueio",         SavedLibrary(library::TextEdit, zmBloqueio_), "PainelBloqueio", 1080,  840, 1335,  255, nullptr, true, EmptyTextField()},
     };
     forms::CreateFromTable(*this, layout, ReportMissingControl(kTela));
     const std::vector<controls::grid::ValueItem> yesNo = {{"S", "SIM"}, {"N", "NÃO"}};

@@ -1,7 +1,8 @@
-// How the program's windows create the edit library's controls, and the properties they give the
-// fields they create, as the windows' stored layouts give them: a new field of the library shows
-// its own name and reads dates in the order of the machine's settings, and the program's stores
-// are Brazilian.
+// How the program's windows create the edit library's controls, and the properties they give
+// them. Each control loads from the saved set its window's layout holds for its class, as a form
+// loads its controls; the properties below are given after it, as the windows' stored layouts
+// give them: a date field reads dates day first whatever the machine's settings, since the
+// program's stores are Brazilian.
 //
 // One policy for a control that cannot be created (its class not registered, a property it
 // lacks): the failure is reported once through the error routine, under the window's name and
@@ -26,6 +27,13 @@ inline constexpr const char* DateEdit = "ZMTEXT.ZMDateCtrl.1";
 inline constexpr const char* TimeEdit = "ZMTEXT.ZMTimeCtrl.1";
 inline constexpr const char* Label = "ZMTEXT.ZMLabelCtrl.1";
 }  // namespace library
+
+// A library control of a window's layout, kept in `keep`: loaded from the saved set the layout
+// holds for a control of its class (the values it was laid out with, over the library's built-in
+// defaults), as a form loads its controls, never created as a new control. So the machine's
+// defaults for new controls (VX4WIN.INI, which the library's own property pages write) change
+// none of the program's fields: a default mask cannot make the password field refuse letters.
+forms::ControlKind SavedLibrary(const char* progId, forms::HostedControl*& keep);
 
 // What a window does with a library control of its layout that cannot be created: reports the
 // failure under `tela` and "Form_Load <control>", and goes on without the control. When the

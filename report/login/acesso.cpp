@@ -68,7 +68,6 @@ Acesso::~Acesso() {
 // over the list and the message.
 void Acesso::CreateControls() {
     using forms::Intrinsic;
-    using forms::Library;
     constexpr bool kHidden = false;
     SetSize(8520, 5820);
     const char* const kAtualizando = "Atualizando Banco de Dados... Aguarde  ";
@@ -76,24 +75,24 @@ void Acesso::CreateControls() {
         // name                    kind                                                container         left  top   width height caption
         {"FrameLoja",               Intrinsic(frameLoja_),                               "",                120,  120, 4560, 3240},
         {"TbLoja",                  Intrinsic(tbLoja_),                                  "FrameLoja",       120,  240, 4320, 2880},
-        {"LabelLoja",               Library(library::Label, labelLoja_),                 "",                120, 3420, 4560,  360, ""},
+        {"LabelLoja",               SavedLibrary(library::Label, labelLoja_),            "",                120, 3420, 4560,  360, ""},
         {"FrameLinha",              Intrinsic(frameLinha_),                              "",               4800,  480, 3480, 1920},
-        {"LblMensagemdoMomento",    Library(library::Label, lblMensagemdoMomento_),      "",               4800,  120, 3480,  330, "Mensagem do Momento"},
+        {"LblMensagemdoMomento",    SavedLibrary(library::Label, lblMensagemdoMomento_), "",               4800,  120, 3480,  330, "Mensagem do Momento"},
         // The message is a sentence, laid out over the lines of its box.
-        {"LblMensagemMotivacional", Library(library::Label, lblMensagemMotivacional_),   "FrameLinha",      120,  120, 3240, 1680, "", true,
+        {"LblMensagemMotivacional", SavedLibrary(library::Label, lblMensagemMotivacional_), "FrameLinha",      120,  120, 3240, 1680, "", true,
          {{"WordWrap", com::Variant::Bool(true)}}},
         {"PainelLocaliza",          Intrinsic(painelLocaliza_),                          "",               4800, 2520, 3480, 1260},
         {"ZmLabel",                 Intrinsic(zmLabel_),                                 "PainelLocaliza",  120,  120, 3240,  300, " Digite Sua Senha : "},
         {"BtnProcura",              Intrinsic(btnProcura_),                              "PainelLocaliza", 2280,  540, 1080,  420, "&Enter"},
-        {"ZmSenha",                 Library(library::TextEdit, zmSenha_),                "PainelLocaliza",  120,  540, 2040,  360, nullptr, true, PasswordField()},
+        {"ZmSenha",                 SavedLibrary(library::TextEdit, zmSenha_),           "PainelLocaliza",  120,  540, 2040,  360, nullptr, true, PasswordField()},
         {"SSPanel1",                Intrinsic(ssPanel1_),                                "",                120, 3900, 8160,  480, nullptr, kHidden},
-        {"PainelMensagem",          Library(library::Label, painelMensagem_),            "SSPanel1",        120,   60, 7920,  360, kAtualizando},
+        {"PainelMensagem",          SavedLibrary(library::Label, painelMensagem_),       "SSPanel1",        120,   60, 7920,  360, kAtualizando},
         {"LblDataHora",             Intrinsic(lblDataHora_),                             "",                120, 4500, 2400,  300, "Digite a nova Data/Hora : ", kHidden},
-        {"ZmDataComputador",        Library(library::DateEdit, zmDataComputador_),       "",               2580, 4470, 1560,  360, nullptr, kHidden, DayFirstDateField()},
-        {"ZmHoraComputador",        Library(library::TimeEdit, zmHoraComputador_),       "",               4260, 4470, 1200,  360, nullptr, kHidden},
-        {"LblData",                 Library(library::Label, lblData_),                   "",                120, 4920, 8160,  360, "", kHidden},
+        {"ZmDataComputador",        SavedLibrary(library::DateEdit, zmDataComputador_),  "",               2580, 4470, 1560,  360, nullptr, kHidden, DayFirstDateField()},
+        {"ZmHoraComputador",        SavedLibrary(library::TimeEdit, zmHoraComputador_),  "",               4260, 4470, 1200,  360, nullptr, kHidden},
+        {"LblData",                 SavedLibrary(library::Label, lblData_),              "",                120, 4920, 8160,  360, "", kHidden},
         {"PainelAtualiza",          Intrinsic(painelAtualiza_),                          "",                120,  120, 8160, 3660, nullptr, kHidden},
-        {"sivbLB1",                 Library(library::Label, sivbLB1_),                   "PainelAtualiza",  120,   60, 7920,  360, kAtualizando},
+        {"sivbLB1",                 SavedLibrary(library::Label, sivbLB1_),              "PainelAtualiza",  120,   60, 7920,  360, kAtualizando},
         {"ListTabela",              Intrinsic(listTabela_),                              "PainelAtualiza",  120,  540, 7920, 3000},
         {"Data1",                   Intrinsic(data1_),                                   "",                  0,    0,    0,    0, nullptr, kHidden},
     };

@@ -81,7 +81,6 @@ void FQuery::CreateControls() {
     using forms::ComboBox;
     using forms::Intrinsic;
     using forms::Label;
-    using forms::Library;
     constexpr bool kHidden = false;
     SetKeyPreview(true);
     SetCaption("Critério de Seleção");
@@ -112,7 +111,7 @@ void FQuery::CreateControls() {
         {"Data1",            Intrinsic(data1_),                     "",                 0,    0,    0,    0, nullptr, kHidden},
         {"Table1",           Intrinsic(table1_),                    "",               120, 4140, 9360, 2940},
         {"Label2",           Intrinsic(label2_),                    "",               120, 4200, 3000,  240, "Nome", kHidden},
-        {"ZmNome",           Library(library::TextEdit, zmNome_),   "",               120, 4440, 4800,  360, nullptr, kHidden, nome},
+        {"ZmNome",           SavedLibrary(library::TextEdit, zmNome_), "",               120, 4440, 4800,  360, nullptr, kHidden, nome},
         {"Label1",           Intrinsic(label1_),                    "",               120, 4920, 3000,  240, "Critério", kHidden},
         {"txtCriterio",      Intrinsic(txtCriterio_),               "",               120, 5160, 9360, 1920, nullptr, kHidden},
         {"SSFrame2",         Intrinsic<controls::threed::Frame3D>(), "",              120, 7140, 9360,  600},

@@ -123,7 +123,6 @@ controls::report::ReportControl& Inicio::Report1() const { return *report1_.Get(
 // shows its own), the frame with the two grids, and the message line.
 void Inicio::CreateControls() {
     using forms::Intrinsic;
-    using forms::Library;
     constexpr bool kHidden = false;
     SetKeyPreview(true);
     SetCaption(kCaption);
@@ -132,7 +131,7 @@ void Inicio::CreateControls() {
         // name            kind                                      container         left  top   width height caption
         {"PainelLocaliza",  Intrinsic(painelLocaliza_),                "",                120, 5520, 9000,  600, nullptr, kHidden},
         {"ZmLabel",         Intrinsic<forms::Label>(),                 "PainelLocaliza",  120,  180, 1800,  300, "Digite o Relatório : "},
-        {"ZmProcura",       Library(library::TextEdit, zmProcura_),    "PainelLocaliza", 1950,  120, 3900,  360, nullptr, true, EmptyTextField()},
+        {"ZmProcura",       SavedLibrary(library::TextEdit, zmProcura_), "PainelLocaliza", 1950,  120, 3900,  360, nullptr, true, EmptyTextField()},
         {"BtnProcura",      Intrinsic(btnProcura_),                    "PainelLocaliza", 6000,   90, 1350,  420, "&Procura"},
         {"BtnEsc",          Intrinsic(btnEsc_),                        "PainelLocaliza", 7500,   90, 1350,  420, "&Cancela"},
         {"BtnSair",         Intrinsic(btnSair_),                       "",               7800, 5520, 1320,  420, "Sai&r"},
@@ -148,7 +147,7 @@ void Inicio::CreateControls() {
         {"FrameSelecionar", Intrinsic(frameSelecionar_),               "",                120,   60, 9000, 4860, kSelecioneRelatorio},
         {"TbRelatorios",    Intrinsic(tbRelatorios_),                  "FrameSelecionar", 120,  300, 8760, 4440},
         {"TbCriterio",      Intrinsic(tbCriterio_),                    "FrameSelecionar", 120,  300, 8760, 4440, nullptr, kHidden},
-        {"LblMensagem",     Library(library::Label, lblMensagem_),     "",                120, 5010, 9000,  360, "", true,
+        {"LblMensagem",     SavedLibrary(library::Label, lblMensagem_), "",                120, 5010, 9000,  360, "", true,
          {{"FontName", com::Variant::Utf8("Arial")}}},
     };
     forms::CreateFromTable(*this, layout, ReportMissingControl("Inicio"));

@@ -183,6 +183,7 @@ void CZMDateCtrl::OnResetState() {
     min_ = ZMDayNumberToDate(kDateTypeVisualBasic, store ? store->GetLong(kKindDate, kKeyMinValue, 21) : 21);
     FillChar = DefaultChar(store, kKindDate, kKeyFillChar, "_");
     FmtSeparator = DefaultChar(store, kKindDate, kKeyFmtSeparator, "-");
+    KeepFillAndSeparatorValid('-');
     BorderStyle = 1;
     ApplyBorderLayout();
     value_ = undo_ = ZMDate{};
@@ -230,7 +231,7 @@ void CZMDateCtrl::DoPropExchange(com::PropExchange& px) {
         DateType = std::clamp<std::int16_t>(DateType, 0, 1);
         BoundTimeMode = std::clamp<std::int16_t>(BoundTimeMode, 0, 1);
         if (!std::isfinite(BoundTime) || BoundTime < 0 || BoundTime >= 1) BoundTime = 0;
-        FinishLoading();
+        FinishLoading('-');
     }
 }
 

@@ -83,6 +83,9 @@ public:
     std::int32_t NumberOf(const ZMDate& date) const;
     // A date's raw text has eight characters in every format.
     static constexpr std::size_t FullRawLength() { return 8; }
+    // A fill character equal to the separator set or to the one the format resolves to would
+    // read as a literal.
+    bool FillClashesWithSeparator(char ch) const { return ch == FmtSeparator || ch == Format().separator; }
 
 private:
     friend class ZMDateMembers;

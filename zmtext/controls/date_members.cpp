@@ -42,8 +42,7 @@ public:
         AddFmtSeparator(t, kDateFmtSeparator);
         AddBorderEffect(t, -391874, kDateBorderEffect);
         AddDataPropertyToErrorBeep(t, kDateDataProperty);
-        AddFillChar(t, kDateFillChar,
-                    [](const C& c, char ch) { return ch == c.FmtSeparator || ch == c.Format().separator; });
+        AddFillChar(t, kDateFillChar);
         AddFlag(t, "FocusSelect", &C::FocusSelect, 142, -391857, kDateFocusSelect);
         AddInsert(t, -391841, kDateInsert);
     }

@@ -33,8 +33,9 @@ inline std::string ZMWithoutTrailingFill(std::string raw, char fill) {
 // focus; it may first bring an impossible value back to the empty one), `Value ParsedRaw() const`
 // (RawData read back), `Value TextValue(std::string_view) const` (a display text read),
 // `std::optional<Value> RawTextValue(std::string_view) const` (a raw text read; none when
-// refused), `std::int32_t NumberOf(const Value&) const` (the number Value reads for a value) and
-// `std::size_t FullRawLength() const`. What differs in the value code (whether undo announces
+// refused), `std::int32_t NumberOf(const Value&) const` (the number Value reads for a value),
+// `std::size_t FullRawLength() const` and `bool FillClashesWithSeparator(char) const` (a fill
+// character the field's separators refuse). What differs in the value code (whether undo announces
 // Value, whether a text that leaves the number as it was is taken) is read from the kind's traits.
 template <class C>
 class ZMDateTimeMembers;
@@ -188,8 +189,33 @@ protected:
             FmtSeparator = static_cast<char>(separator);
         }
     }
-    // A loaded set: the border laid out and both texts built anew from the value.
-    void FinishLoading() {
+    // The string id of the refusal of `ch` as the fill character, 0 when it is taken: a digit
+    // (204) would read as typed data, a character of the separators (205) as a literal.
+    int FillCharRefusal(char ch) const {
+        if (ch >= '0' && ch <= '9') return 204;
+        return self().FillClashesWithSeparator(ch) ? 205 : 0;
+    }
+    // The same for FmtSeparator: a digit (203), or the fill character (205).
+    int SeparatorRefusal(char ch) const {
+        if (ch >= '0' && ch <= '9') return 203;
+        return ch != '\0' && ch == this->FillChar ? 205 : 0;
+    }
+    // A fill character and a separator that came from the defaults store or a saved set, kept
+    // within what their setters take: a refused separator becomes `separatorDefault`, a refused
+    // fill character (or none: the setter turns an empty text into "_") the first of "_", " " and
+    // "*" that its setter takes.
+    void KeepFillAndSeparatorValid(char separatorDefault) {
+        if (SeparatorRefusal(FmtSeparator) == 203) FmtSeparator = separatorDefault;
+        for (const char fallback : {'_', ' ', '*'}) {
+            if (this->FillChar != '\0' && FillCharRefusal(this->FillChar) == 0) break;
+            this->FillChar = fallback;
+        }
+        if (SeparatorRefusal(FmtSeparator) != 0) FmtSeparator = separatorDefault;
+    }
+    // A loaded set: the fill character and separator kept within their setters' rules, the border
+    // laid out and both texts built anew from the value.
+    void FinishLoading(char separatorDefault) {
+        KeepFillAndSeparatorValid(separatorDefault);
         this->ApplyBorderLayout();
         this->Text.clear();
         RebuildTexts();
@@ -224,15 +250,13 @@ public:
                        M::Changed(c, notify);
                    });
     }
-    // FillChar: not a digit and no character that `clashes` with a separator.
-    template <class Clash>
-    static void AddFillChar(Table& t, com::DispId id, Clash clashes) {
+    // FillChar: not a digit and no character of the field's separators.
+    static void AddFillChar(Table& t, com::DispId id) {
         t.Property("FillChar", com::VT_BSTR, {}, [](C& c, Args) { return M::OneChar(c.FillChar); },
                    [=](C& c, Args, const Variant& v) {
                        const std::string text = M::TextOf(v);
                        const char ch = text.empty() ? '_' : text[0];
-                       if (M::IsDigit(ch)) M::Refuse(c, 204);
-                       if (clashes(c, ch)) M::Refuse(c, 205);
+                       if (const int refusal = c.FillCharRefusal(ch)) M::Refuse(c, refusal);
                        c.FillChar = ch;
                        c.InvalidateField();
                        M::Changed(c, id);
@@ -243,8 +267,7 @@ public:
                    [id](C& c, Args, const Variant& v) {
                        const std::string text = M::TextOf(v);
                        const char ch = text.empty() ? '\0' : text[0];
-                       if (M::IsDigit(ch)) M::Refuse(c, 203);
-                       if (ch != '\0' && ch == c.FillChar) M::Refuse(c, 205);
+                       if (const int refusal = c.SeparatorRefusal(ch)) M::Refuse(c, refusal);
                        c.FmtSeparator = ch;
                        c.InvalidateField();
                        M::Changed(c, id);

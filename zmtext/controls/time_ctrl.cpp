@@ -141,6 +141,7 @@ void CZMTimeCtrl::OnResetState() {
     FmtPM = text(kKeyFmtPM, "PM");
     FillChar = DefaultChar(store, kKindTime, kKeyFillChar, "_");
     FmtSeparator = DefaultChar(store, kKindTime, kKeyFmtSeparator, ":");
+    KeepFillAndSeparatorValid(':');
     BorderStyle = 1;
     ApplyBorderLayout();
     value_ = undo_ = 0;
@@ -178,7 +179,7 @@ void CZMTimeCtrl::DoPropExchange(com::PropExchange& px) {
         MinValue = TimeOrEmpty(MinValue);
         MaxValue = TimeOrEmpty(MaxValue);
         if (!std::isfinite(BoundDate)) BoundDate = 0;
-        FinishLoading();
+        FinishLoading(':');
     }
 }
 

@@ -73,6 +73,7 @@ public:
     static std::int32_t NumberOf(std::int32_t seconds) { return seconds; }
     // The raw text's length in the present format: four to seven characters.
     std::size_t FullRawLength() const { return ZMFormatTimeRaw(kTimeEmpty, Format(), FillChar).size(); }
+    bool FillClashesWithSeparator(char ch) const { return ch == FmtSeparator; }
 
 private:
     friend class ZMTimeMembers;

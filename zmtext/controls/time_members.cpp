@@ -54,7 +54,7 @@ public:
                    });
         AddBorderEffect(t, -391874, kTimeBorderEffect);
         AddDataPropertyToErrorBeep(t, kTimeDataProperty);
-        AddFillChar(t, kTimeFillChar, [](const C& c, char ch) { return ch == c.FmtSeparator; });
+        AddFillChar(t, kTimeFillChar);
         AddFlag(t, "FocusSelect", &C::FocusSelect, 142, -391857, kTimeFocusSelect);
         AddInsert(t, -391841, kTimeInsert);
     }

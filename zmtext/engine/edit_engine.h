@@ -343,6 +343,8 @@ protected:
 private:
     bool InsertAtCaret(char ch, bool insertMode);
     bool AutoScrollOverflow() const;
+    // Types a pasted line at the caret; true when a character went in.
+    bool TypePasted(std::string_view text);
     void ExchangeOldFormat(com::PropExchange& px);
     void ResetEditingState();
     void ReadStyleDefaults(int kind);

@@ -431,12 +431,39 @@ void CZMEditEngine::PasteFromClipboard() {
     const HeldBeeps oneBeep(*this);
     BeginEdit();
     Clear();
+    CommitEdit(TypePasted(PastedLine(*text)));
+}
+
+// Each character goes in as a typed key would. The pasted text is read against the pattern from
+// the literals just before the caret on: a character equal to a literal of the run of literals it
+// stands at is that literal's copy (the "-" of "12345-678" pasted into "#####-###") and is
+// matched, never taken as data, even where a placeholder would accept it; a literal the text
+// leaves out is passed over, as typing passes over it.
+bool CZMEditEngine::TypePasted(std::string_view text) {
+    auto literalsBefore = [this](int pos) {
+        while (pos > 0 && !IsPlaceholder(pos - 1)) --pos;
+        return pos;
+    };
+    int place = literalsBefore(CurPos);   // the place in the pattern of the next pasted character
     bool inserted = false;
-    for (char c : PastedLine(*text)) {
+    for (const char c : text) {
+        const int n = DisplayBuffer.Length();
+        int next = CurPos;
+        while (next < n && !IsPlaceholder(next)) ++next;
+        int literal = place;
+        while (literal < next && (IsPlaceholder(literal) || PatternBuffer.At(literal) != c)) ++literal;
+        if (literal < next) {
+            place = literal + 1;
+            continue;
+        }
+        if (CurPos < n && !IsPlaceholder(CurPos)) MoveRight(0);
         TypedChar = c;
-        if (Rules->IsValidKey() && InsertChar()) inserted = true;
+        if (Rules->IsValidKey() && InsertChar()) {
+            inserted = true;
+            place = literalsBefore(CurPos);
+        }
     }
-    CommitEdit(inserted);
+    return inserted;
 }
 
 std::string CZMEditEngine::GetSelText() {

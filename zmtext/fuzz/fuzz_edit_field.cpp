@@ -8,7 +8,7 @@
 // The library is compiled into the target with its assertions on, so a broken invariant of the
 // engine is a crash. After every step the caret and both ends of the selection must stand inside
 // the text the field shows while it has the focus, and after a property set without the focus
-// inside its Text.
+// inside its Text; a date or time field's fill character is one its setter takes.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -151,6 +151,7 @@ public:
     // One step of the script; true when it set a property.
     bool Step(Script& s);
     void CheckInside(bool afterPropertySet);
+    void CheckFillChar();
 
 private:
     template <class C>
@@ -286,6 +287,27 @@ bool Form::Step(Script& s) {
     return false;
 }
 
+// A date or time field never holds a fill character its setter refuses, however it came (a
+// property set, a defaults section, a damaged saved set): a digit would read as typed data, its
+// separator as a literal.
+void Form::CheckFillChar() {
+    if (kind_ != 1 && kind_ != 2) return;
+    auto read = [this](std::string_view name) {
+        com::DispId id = 0;
+        if (com::Failed(site_->Dispatch()->GetIDsOfNames(name, &id))) std::abort();
+        com::DispParams none;
+        com::Variant value;
+        site_->Dispatch()->Invoke(id, com::DISPATCH_PROPERTYGET, none, &value, nullptr, nullptr);
+        return win::Utf8ToCp1252(value.AsStr().ToUtf8());
+    };
+    const std::string fill = read("FillChar");
+    const std::string separator = read("FmtSeparator");
+    if (fill.size() != 1 || (fill[0] >= '0' && fill[0] <= '9') || fill == separator) {
+        Trace("  fill character \"" + fill + "\", separator \"" + separator + "\"");
+        std::abort();
+    }
+}
+
 void Form::CheckInside(bool afterPropertySet) {
     std::size_t n = kZMMaxPositions;
     if (Focused()) {
@@ -324,7 +346,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (defaults) Store().DeleteSection(kind);
         form.Show();
         form.FocusField();
-        for (int steps = 0; s.More() && steps < 200; ++steps) form.CheckInside(form.Step(s));
+        form.CheckFillChar();
+        for (int steps = 0; s.More() && steps < 200; ++steps) {
+            form.CheckInside(form.Step(s));
+            form.CheckFillChar();
+        }
     }
     return 0;
 }

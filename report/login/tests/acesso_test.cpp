@@ -866,5 +866,46 @@ TEST_F(AcessoTest, AFailureOnTheNoUsersRoadIsReportedUnderTheLoad) {
     EXPECT_FALSE(BancoBD2.IsOpen());
 }
 
+// The machine's defaults for new controls of the library (VX4WIN.INI, as its own "Save As Default"
+// page writes it) leave the program's fields as their window laid them out: the password typed
+// into the log-in's field, key by key, is what the field holds, and it logs the user in.
+struct MachineDefaults {
+    const char* name;
+    const char* vx4win;   // the whole file
+};
+
+void PrintTo(const MachineDefaults& defaults, std::ostream* out) { *out << defaults.name; }
+
+class AcessoMachineDefaultsTest : public AcessoTest, public ::testing::WithParamInterface<MachineDefaults> {};
+
+TEST_P(AcessoMachineDefaultsTest, LeaveThePasswordFieldAsLaidOut) {
+    const std::filesystem::path file = win::HostPath(win::WindowsFolder()) / "VX4WIN.INI";
+    std::ofstream(file, std::ios::binary) << GetParam().vx4win;
+    Acesso& w = ShownActive();
+    ASSERT_NE(w.ZmSenha(), nullptr);
+    ClickFirstStore(w);
+    Press(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w.ZmSenha()->Widget());
+    QTest::keyClicks(QApplication::focusWidget(), "gerente");
+    EXPECT_EQ(forms::HostedText(w.ZmSenha()), "gerente");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(catalogueShown_, 1);
+    EXPECT_EQ(NomeUsuario, "ANA");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VX4WIN, AcessoMachineDefaultsTest,
+    ::testing::Values(
+        MachineDefaults{"ADateMask", "[ZMText Settings]\r\nMask=##/##/####\r\nFillChar=_\r\nPasswordChar=\r\n"},
+        MachineDefaults{"DigitsOnly", "[ZMText Settings]\r\nCharacters=2\r\n"},
+        MachineDefaults{"ReadOnly", "[ZMText Settings]\r\nErrorBeep=0\r\nReadOnly=1\r\n"},
+        MachineDefaults{"ThreeCharacters", "[ZMText Settings]\r\nMaxCharacters=3\r\n"},
+        MachineDefaults{"ReadOnlyByStyleFlags", "[ZMText Settings]\r\nStyle Flags=8192\r\n"},
+        MachineDefaults{"EveryKindAtOnce",
+                        "[ZMText Settings]\r\nMask=##/##/####\r\n[ZMLabel Settings]\r\nBorderStyle=1\r\n"
+                        "[ZMDate Settings]\r\nFillChar=0\r\n[ZMTime Settings]\r\nFillChar=0\r\n"}),
+    [](const ::testing::TestParamInfo<MachineDefaults>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace report::login

@@ -1,7 +1,11 @@
 // What no choice of properties may do to a field: a fill character equal to a literal of the
 // pattern never makes that literal take data, and after any property set the caret and the
 // selection stand inside the text, so that the next edit starts from a place that exists.
+#include <filesystem>
+#include <fstream>
+
 #include "platform/ctl/services.h"
+#include "platform/win/paths.h"
 #include "platform/win/testing/temp_machine_root.h"
 #include "zmtext/controls/date_ctrl.h"
 #include "zmtext/controls/long_ctrl.h"
@@ -24,6 +28,16 @@ protected:
     static std::string Showing(CZMEditEngine& e) {
         Get(dynamic_cast<com::IDispatch*>(&e), "SelText");
         return std::string(e.GetDisplay());
+    }
+
+    // A text field in row `row` with no data, `mask` and `fill`, given the focus.
+    com::ComPtr<CZMTextCtrl> FocusedMaskedField(int row, const char* mask, const char* fill) {
+        auto c = AddField<CZMTextCtrl>("F" + std::to_string(row), row);
+        Put(*c, "RawData", S(""));
+        Put(*c, "Mask", S(mask));
+        Put(*c, "FillChar", S(fill));
+        Focus(row);
+        return c;
     }
 
     ctl::ScriptedClipboard clipboard_;
@@ -53,11 +67,7 @@ TEST_F(FillAndCaret, AFillCharEqualToALiteralLeavesTheLiteralInPlace) {
     int row = 0;
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.mask) + " with " + r.fill + ", typed " + r.typed);
-        auto c = AddField<CZMTextCtrl>("F" + std::to_string(row), row);
-        Put(*c, "RawData", S(""));
-        Put(*c, "Mask", S(r.mask));
-        Put(*c, "FillChar", S(r.fill));
-        Focus(row);
+        auto c = FocusedMaskedField(row, r.mask, r.fill);
         Type(row, r.typed);
         EXPECT_EQ(Cp(c.Get(), "RawData"), r.raw);
         EXPECT_EQ(Cp(c.Get(), "Text"), r.text);
@@ -131,6 +141,114 @@ TEST_F(FillAndCaret, AClashingFillCharFromASavedSetOrTheDefaultsEditsAsTheUnders
             expected += r.mask[i] == '#' ? static_cast<char>('0' + digit++ % 10) : r.mask[i];
         EXPECT_EQ(Cp(c.Get(), "Text"), expected);
         EXPECT_EQ(Showing(*c), expected);
+        ++row;
+    }
+}
+
+// A pasted text read against the mask: a character at the place of a literal equal to it is that
+// literal's copy, whatever the fill character, even where the placeholder after it would take it
+// (a "#" takes "-", "." and " "); a literal the text leaves out is passed over, as typing does.
+TEST_F(FillAndCaret, APastedLiteralAtItsPlaceIsMatchedNotTakenAsData) {
+    const struct {
+        const char* mask;
+        const char* fill;
+        const char* pasted;
+        const char* raw;
+        const char* text;
+    } rows[] = {
+        {"#####-###", "-", "12345-678", "12345678", "12345-678"},
+        {"#####-###", "_", "12345-678", "12345678", "12345-678"},
+        {"#####-###", "_", "12345678", "12345678", "12345-678"},
+        {"(##) ####-####", "_", "(11) 2345-6789", "1123456789", "(11) 2345-6789"},
+        {"(##) ####-####", " ", "11 2345-6789", "1123456789", "(11) 2345-6789"},
+        {"##.###.###", "_", "12.345.678", "12345678", "12.345.678"},
+        {"#-#", "_", "--5", "-5", "--5"},
+    };
+    Show();
+    int row = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.pasted) + " into " + r.mask + " with " + r.fill);
+        auto c = FocusedMaskedField(row, r.mask, r.fill);
+        clipboard_.content = QString(r.pasted);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "\x16");
+        QApplication::sendEvent(Widget(row), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, "\x16");
+        QApplication::sendEvent(Widget(row), &release);
+        EXPECT_EQ(Cp(c.Get(), "RawData"), r.raw);
+        EXPECT_EQ(Cp(c.Get(), "Text"), r.text);
+        ++row;
+    }
+}
+
+// A digit as the fill character reads as typed data (with "0", typing 10102010 gave 1/1/2002) and
+// a digit or the fill character as the separator as a literal, so their setters refuse them. The
+// defaults of a new field (a real VX4WIN.INI) and a saved property set (a real stream) are held to
+// the same rules: a refused fill character is "_", a refused separator the field's own.
+TEST_F(FillAndCaret, AFillCharOrSeparatorTheSetterRefusesComesNeitherFromTheDefaultsNorASavedSet) {
+    win::testing::TempMachineRoot root;
+    CZMTextApp app;
+    ASSERT_TRUE(app.InitInstance());
+    const struct {
+        const char* name;
+        bool date;
+        bool fromDefaults;   // else from a saved set
+        char fill, separator;
+        const char* typed;
+        const char* text;
+        const char* fillAfter;
+        const char* separatorAfter;
+    } rows[] = {
+        {"date, defaults, fill 0", true, true, '0', '/', "10102010", "10/10/2010", "_", "/"},
+        {"date, saved, fill 0", true, false, '0', '/', "10102010", "10/10/2010", "_", "/"},
+        {"date, saved, fill 1", true, false, '1', '/', "10102010", "10/10/2010", "_", "/"},
+        {"date, defaults, fill the separator", true, true, '/', '/', "10102010", "10/10/2010", "_", "/"},
+        {"date, defaults, separator 1", true, true, '_', '1', "10102010", "10-10-2010", "_", "-"},
+        {"date, saved, separator 0", true, false, '_', '0', "10102010", "10-10-2010", "_", "-"},
+        {"time, defaults, fill 0", false, true, '0', ':', "103000a", "10:30:00 AM", "_", ":"},
+        {"time, saved, fill 0", false, false, '0', ':', "103000a", "10:30:00 AM", "_", ":"},
+        {"time, saved, separator 5", false, false, '_', '5', "103000a", "10:30:00 AM", "_", ":"},
+    };
+    const std::filesystem::path file = win::HostPath(win::WindowsFolder()) / "VX4WIN.INI";
+    Show();
+    int row = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string name = "F" + std::to_string(row);
+        const std::string section = r.date ? "[ZMDate Settings]\r\nFmtControl=2\r\nFmtDay=2\r\nFmtMonth=2\r\nFmtYear=2\r\n"
+                                           : "[ZMTime Settings]\r\n";
+        com::ComPtr<com::IDispatch> c;
+        if (r.fromDefaults) {
+            std::ofstream(file, std::ios::binary) << section << "FillChar=" << r.fill << "\r\nFmtSeparator=" << r.separator
+                                                  << "\r\n";
+            if (r.date) c = com::ComPtr<com::IDispatch>(AddField<CZMDateCtrl>(name, row).Get());
+            else c = com::ComPtr<com::IDispatch>(AddField<CZMTimeCtrl>(name, row).Get());
+            std::filesystem::remove(file);
+        } else {
+            com::PropertyBag bag;
+            if (r.date) {
+                auto original = AddField<CZMDateCtrl>(name + "Saved", row++);
+                for (const char* format : {"FmtControl", "FmtDay", "FmtMonth", "FmtYear"})
+                    Put(*original, format, Variant::I2(2));
+                Put(*original, "FmtSeparator", S("/"));
+                ASSERT_EQ(original->SaveProperties(&bag, true), com::S_OK);
+            } else {
+                auto original = AddField<CZMTimeCtrl>(name + "Saved", row++);
+                ASSERT_EQ(original->SaveProperties(&bag, true), com::S_OK);
+            }
+            bag.Write("FillChar", std::int16_t{static_cast<unsigned char>(r.fill)});
+            bag.Write("FmtSeparator", std::int16_t{static_cast<unsigned char>(r.separator)});
+            com::PropertyBag loaded;
+            ASSERT_EQ(com::LoadFromStream(com::SaveToStream(bag), &loaded), com::S_OK);
+            if (r.date) c = com::ComPtr<com::IDispatch>(AddField<CZMDateCtrl>(name, row, &loaded).Get());
+            else c = com::ComPtr<com::IDispatch>(AddField<CZMTimeCtrl>(name, row, &loaded).Get());
+        }
+        EXPECT_EQ(Get(c.Get(), "FillChar"), r.fillAfter);
+        EXPECT_EQ(Get(c.Get(), "FmtSeparator"), r.separatorAfter);
+        if (r.date) Put(c.Get(), "RawData", S(""));
+        else Put(c.Get(), "Value", Variant::I4(-1));
+        Focus(row);
+        Type(row, r.typed);
+        EXPECT_EQ(Get(c.Get(), "Text"), r.text);
         ++row;
     }
 }
