@@ -20,14 +20,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace win::testing {
 
 enum class FullDriveMode { Tmpfs, FileSizeLimit };
+
+// A sweep over the room a drive has left: depths from none to kSweepDeepestKiB, kSweepStepKiB
+// apart, each in a process of its own, SweepProcessesAtOnce() of them at a time. Every 4 KiB is
+// every page a store can be short of; the sanitizers' build, whose runs take several times as
+// long, takes every third of those depths, so that a sweep stays inside a test's time.
+inline constexpr int kSweepDeepestKiB = 400;
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSweepStepKiB = 12;
+#else
+inline constexpr int kSweepStepKiB = 4;
+#endif
+inline std::size_t SweepProcessesAtOnce() { return std::max(4u, std::thread::hardware_concurrency()); }
 
 inline const char* ModeName(FullDriveMode mode) { return mode == FullDriveMode::Tmpfs ? "Tmpfs" : "FileSizeLimit"; }
 

@@ -1,4 +1,5 @@
-// The run on a program drive that fills, at every depth of room from none to 400 KiB, 4 KiB apart:
+// The run on a program drive that fills, at every depth of room from none to 400 KiB, 4 KiB apart
+// (a sweep of full_drive.h):
 // each depth a run of its own in a process of its own, on a small drive of that process's own (so
 // that several depths run at once). Wherever the drive fills, the run ends with at most one error
 // box, naming the full disk (3026); BACKUP.MDB keeps every table whole, as the run before left
@@ -20,9 +21,8 @@ using win::testing::Between;
 using win::testing::Count;
 using testing::kRoomVariable;
 
-constexpr int kDeepestKiB = 400;
-constexpr int kStepKiB = 4;
-constexpr std::size_t kAtOnce = 4;
+using win::testing::kSweepDeepestKiB;
+using win::testing::kSweepStepKiB;
 
 // LOJA01's sales grown to kSalesDoublings times twice their number, so that the copy of a sales
 // table needs more room than a page cache holds: a drive that fills during it can then end the
@@ -72,8 +72,9 @@ TEST_F(FullProgramDriveTest, AtEveryDepthOfRoomTheRunLeavesBackupWholeWithOneBox
         outcomes.emplace_back(kib, child.text);
         running.pop_front();
     };
-    for (int kib = 0; kib <= kDeepestKiB; kib += kStepKiB) {
-        if (running.size() == kAtOnce) finishOne();
+    const std::size_t atOnce = win::testing::SweepProcessesAtOnce();
+    for (int kib = 0; kib <= kSweepDeepestKiB; kib += kSweepStepKiB) {
+        if (running.size() == atOnce) finishOne();
         running.emplace_back(kib, Start({std::string(kRoomVariable) + "=" + std::to_string(kib * 1024)}));
     }
     while (!running.empty()) finishOne();

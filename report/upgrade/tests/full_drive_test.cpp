@@ -139,15 +139,11 @@ TEST_F(FullDriveRounds, ACatalogueRefreshOnAFullDriveIsReportedUnderItsOwnLabels
 }
 
 // The log-in's upgrade on a data drive that fills, at every depth of room from none to 400 KiB, 4
-// KiB apart: each depth an upgrade of its own in a child process, on a small drive of that
-// child's own (so that several depths run at once), followed in the same child, with the room
-// given back, by the next log-in's upgrade.
+// KiB apart (a sweep of full_drive.h): each depth an upgrade of its own in a child process, on a
+// small drive of that child's own (so that several depths run at once), followed in the same
+// child, with the room given back, by the next log-in's upgrade.
 class FullDataDriveSweepTest : public FullDriveRounds {
 protected:
-    static constexpr int kDeepestKiB = 400;
-    static constexpr int kStepKiB = 4;
-    static constexpr std::size_t kAtOnce = 4;
-
     // Every table of every store file with its row count, "rows <file>.<table> <count>" a line each.
     std::string RowCounts() {
         std::string out;
@@ -221,8 +217,9 @@ TEST_F(FullDataDriveSweepTest, AtEveryDepthOfRoomTheUpgradeEndsWithOneBoxUnstamp
         outcomes.emplace_back(running.front().first, win::testing::FinishOnPrivateFullDrive(running.front().second));
         running.pop_front();
     };
-    for (int kib = 0; kib <= kDeepestKiB; kib += kStepKiB) {
-        if (running.size() == kAtOnce) finishOne();
+    const std::size_t atOnce = win::testing::SweepProcessesAtOnce();
+    for (int kib = 0; kib <= win::testing::kSweepDeepestKiB; kib += win::testing::kSweepStepKiB) {
+        if (running.size() == atOnce) finishOne();
         running.emplace_back(kib, win::testing::StartOnPrivateFullDrive(Host(kData), static_cast<std::uintmax_t>(kib) * 1024,
                                                                         [&] { return FaultedThenNext(reference); }));
     }
